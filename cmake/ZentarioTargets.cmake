@@ -1,0 +1,27 @@
+# zentario_library(<name> [LIBS ...])
+# A static library of the .cpp files of the current folder plus those of its
+# platform folder (linux/ or windows/). Each part of the program is one.
+function(zentario_library name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  file(GLOB platform_sources CONFIGURE_DEPENDS
+       "${CMAKE_CURRENT_SOURCE_DIR}/${ZENTARIO_PLATFORM}/*.cpp")
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  add_library(${name} STATIC ${sources} ${platform_sources})
+  target_include_directories(${name} PUBLIC "${ZENTARIO_ROOT}/src")
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+endfunction()
+
+# zentario_gtest(<name> SOURCES ... LIBS ... [LABELS ...])
+# A GoogleTest executable registered as one CTest test (it runs under Wine in
+# the windows preset through CMAKE_CROSSCOMPILING_EMULATOR).
+function(zentario_gtest name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES LABELS "unit;${ARG_LABELS}")
+  if(ARG_ENVIRONMENT)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
+  endif()
+endfunction()

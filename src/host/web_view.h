@@ -1,0 +1,88 @@
+// What the portable parts of the program see of the engine host: a web view
+// they can run scripts in and answer custom-scheme requests for, from any
+// thread. The platform layers (host/linux, host/windows) implement it.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "url/url.h"
+
+namespace zentario::host {
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+// Runs work on the user-interface thread. post() may be called from any thread.
+class UiDispatcher {
+ public:
+  virtual ~UiDispatcher() = default;
+  virtual void post(std::function<void()> work) = 0;
+};
+
+// The handle that commands and channels keep. All members are thread-safe;
+// run_script posts to the user-interface thread and does nothing once the
+// view is gone.
+class WebView {
+ public:
+  virtual ~WebView() = default;
+  virtual const std::string& label() const = 0;         // "main"
+  virtual const std::string& window_label() const = 0;  // "main"
+  virtual void run_script(std::string script) = 0;      // top-level document
+  virtual bool alive() const = 0;
+};
+
+// One request to a custom scheme of the page ("ipc"), taken out of the network.
+struct SchemeRequest {
+  std::string method;   // "POST", "OPTIONS", ...
+  std::string uri;      // as the engine gives it, percent-encoding kept
+  Headers headers;      // names as sent; compare case-insensitively
+  std::string body;     // bytes
+  std::string webview_label;
+};
+
+struct SchemeResponse {
+  int status = 200;
+  Headers headers;
+  std::string body;
+};
+
+// Answers one scheme request exactly once, from any thread.
+using SchemeResponder = std::function<void(SchemeResponse)>;
+
+enum class NavigationDecision { Allow, Cancel };
+
+// One entry of the page-script list (installed in every frame at document start).
+struct PageScript {
+  std::string source;
+  bool main_frame_only = false;  // carried, but every entry goes to every frame
+};
+
+enum class DragEventKind { Entered, Over, Dropped, Left };
+
+struct DragEvent {
+  DragEventKind kind;
+  std::vector<std::string> paths;  // Entered, Dropped
+  double x = 0;
+  double y = 0;
+};
+
+// The hooks a window gives its web view (main window: all present).
+struct WebViewHooks {
+  // Top-level navigations whose address parses; unparsable ones are allowed.
+  std::function<NavigationDecision(const url::Url& target)> navigation;
+  // Requests to the named custom scheme ("ipc").
+  std::function<void(std::shared_ptr<WebView> view, SchemeRequest request,
+                     SchemeResponder respond)>
+      ipc_scheme;
+  // Texts posted through the page's `ipc.postMessage`, with the address of the
+  // frame that really sent them (not the top document's).
+  std::function<void(std::shared_ptr<WebView> view, std::string text, url::Url sender)>
+      page_message;
+  // File drops over the view, reported as window drag events.
+  std::function<void(const DragEvent&)> drag;
+};
+
+}  // namespace zentario::host
