@@ -54,6 +54,15 @@ using SchemeResponder = std::function<void(SchemeResponse)>;
 
 enum class NavigationDecision { Allow, Cancel };
 
+// The navigation policy's answer. Deciding has no side effects, so an engine
+// host may ask again at a later stage of the same navigation; hand_off, when
+// not empty, is the address to give to the external opener once the host has
+// cancelled the navigation (through WebViewHooks::hand_off).
+struct NavigationVerdict {
+  NavigationDecision decision = NavigationDecision::Allow;
+  std::string hand_off;
+};
+
 // One entry of the page-script list (installed in every frame at document start).
 struct PageScript {
   std::string source;
@@ -72,7 +81,9 @@ struct DragEvent {
 // The hooks a window gives its web view (main window: all present).
 struct WebViewHooks {
   // Top-level navigations whose address parses; unparsable ones are allowed.
-  std::function<NavigationDecision(const url::Url& target)> navigation;
+  std::function<NavigationVerdict(const url::Url& target)> navigation;
+  // Opens a verdict's hand_off address outside the window; failures are dropped.
+  std::function<void(const std::string& target)> hand_off;
   // Requests to the named custom scheme ("ipc").
   std::function<void(std::shared_ptr<WebView> view, SchemeRequest request,
                      SchemeResponder respond)>
