@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace zentario::url {
+#include "url/url_record.h"
 
-enum class HostKind { None, Domain, IPv4, IPv6, Opaque, Empty };
+namespace zentario::url {
 
 class Url {
  public:
@@ -23,13 +23,13 @@ class Url {
   const std::string& href() const;
 
   // Components in their parsed, serialised forms.
-  std::string_view scheme() const;      // "https", without ':'
-  std::string_view username() const;    // percent-encoded
-  std::string_view password() const;    // percent-encoded
+  std::string_view scheme() const;    // "https", without ':'
+  std::string_view username() const;  // percent-encoded
+  std::string_view password() const;  // percent-encoded
   HostKind host_kind() const;
-  std::string host() const;             // serialised host (IPv6 in brackets); empty when none
+  std::string host() const;                   // serialised host (IPv6 in brackets); empty when none
   std::optional<std::uint16_t> port() const;  // nullopt when absent or default
-  std::string path() const;             // serialised path (opaque path as is)
+  std::string path() const;                   // serialised path (opaque path as is)
   bool has_opaque_path() const;
   std::optional<std::string_view> query() const;     // without '?'
   std::optional<std::string_view> fragment() const;  // without '#'
@@ -39,10 +39,10 @@ class Url {
   std::string protocol() const;  // "https:"
   std::string js_host() const;   // host[:port]
   std::string hostname() const;
-  std::string js_port() const;   // "" or decimal
+  std::string js_port() const;  // "" or decimal
   std::string pathname() const;
-  std::string search() const;    // "" or "?..."
-  std::string hash() const;      // "" or "#..."
+  std::string search() const;  // "" or "?..."
+  std::string hash() const;    // "" or "#..."
 
   // The ASCII serialisation of the URL's origin ("null" for opaque origins).
   std::string origin() const;
@@ -51,24 +51,15 @@ class Url {
 
   friend bool operator==(const Url& a, const Url& b) { return a.href() == b.href(); }
 
+  // The URL record behind this URL, and a URL made from one (for code that
+  // runs the parser's steps itself, see url_parser.h).
+  const UrlRecord& record() const { return record_; }
+  static Url from_record(UrlRecord record);
+
  private:
-  friend class Parser;
-  struct Record;  // defined by the parser
   Url() = default;
+  UrlRecord record_;
   std::string href_;
-  // Offsets into href_, in the manner of a compact URL record.
-  std::uint32_t scheme_end_ = 0;     // index of ':'
-  std::uint32_t username_start_ = 0;
-  std::uint32_t username_end_ = 0;
-  std::uint32_t host_start_ = 0;
-  std::uint32_t host_end_ = 0;
-  std::uint32_t port_end_ = 0;
-  std::uint32_t path_start_ = 0;
-  std::optional<std::uint32_t> query_start_;
-  std::optional<std::uint32_t> fragment_start_;
-  std::optional<std::uint16_t> port_;
-  HostKind host_kind_ = HostKind::None;
-  bool opaque_path_ = false;
 };
 
 // Percent-decoding on bytes: "%XX" with two hex digits becomes that byte, any
