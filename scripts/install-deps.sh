@@ -23,8 +23,10 @@ packages=(
   xvfb xauth openbox xdotool x11-utils imagemagick librsvg2-bin icoutils
   dbus dbus-x11 openssl python3
   desktop-file-utils appstream dpkg-dev
-  nodejs npm
 )
+# Node.js may come from elsewhere than Debian (it ships its own npm, which
+# conflicts with Debian's npm package): install Debian's only when none is there.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then packages+=(nodejs npm); fi
 if [ "$want_browser" = 1 ]; then packages+=(chromium); fi
 if [ "$want_windows" = 1 ]; then
   packages+=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 nsis zip unzip)

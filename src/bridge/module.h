@@ -112,6 +112,9 @@ class Module {
  public:
   virtual ~Module() = default;
   virtual std::string_view name() const = 0;
+  // The module's page script, installed in every frame after the bridge's own
+  // scripts (wrapped in a function by the application); empty for none.
+  virtual std::string_view page_script() const { return {}; }
   // Called on the user-interface thread after the key and access checks.
   // Returns false when the module has no such bare command (the bridge then
   // answers "Command <bare> not found"); otherwise answers through

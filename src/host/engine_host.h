@@ -1,0 +1,66 @@
+// The platform's window and web engine, as the application assembles them:
+// one main window holding one web view, an event loop, and a way to post work
+// to the user-interface thread. host/linux and host/windows implement it.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/web_view.h"
+#include "lib/expected.h"
+
+namespace zentario::host {
+
+// Straight (not premultiplied) RGBA pixels, rows top to bottom.
+struct WindowIcon {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::vector<std::uint8_t> rgba;
+};
+
+// A certificate the engine trusts for exactly one host (the demo build only).
+struct TrustedCertificate {
+  std::string host;
+  std::filesystem::path pem_file;
+};
+
+struct WindowOptions {
+  std::string label = "main";
+  std::string title;
+  int width = 0;  // inner size, logical pixels
+  int height = 0;
+  int min_width = 0;
+  int min_height = 0;
+  std::optional<WindowIcon> icon;
+  std::string address;  // first navigation
+  // Installed for all frames at document start after the host's own `ipc`
+  // script, in this order.
+  std::vector<PageScript> page_scripts;
+  WebViewHooks hooks;
+};
+
+struct EngineOptions {
+  std::string application_identifier;  // names the profile folder
+  std::optional<TrustedCertificate> trusted_certificate;
+};
+
+class EngineHost {
+ public:
+  virtual ~EngineHost() = default;
+  // Thread-safe; valid as long as the host.
+  virtual UiDispatcher& dispatcher() = 0;
+  // Creates the window and its web view and starts loading. Fails with the
+  // profile folder's I/O error or the engine's error text.
+  virtual Expected<std::shared_ptr<WebView>> open_main_window(WindowOptions options) = 0;
+  // Runs the event loop until the main window is closed.
+  virtual void run() = 0;
+};
+
+// The platform's host (defined in host/linux or host/windows).
+Expected<std::unique_ptr<EngineHost>> create_engine_host(EngineOptions options);
+
+}  // namespace zentario::host
