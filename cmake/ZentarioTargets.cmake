@@ -7,6 +7,14 @@ function(zentario_library name)
   file(GLOB platform_sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/${ZENTARIO_PLATFORM}/*.cpp")
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  if(NOT sources AND NOT platform_sources)
+    # A part with headers only (or none written yet): nothing to compile, but
+    # its dependants still get its include folder and libraries.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE "${ZENTARIO_ROOT}/src")
+    target_link_libraries(${name} INTERFACE ${ARG_LIBS})
+    return()
+  endif()
   add_library(${name} STATIC ${sources} ${platform_sources})
   target_include_directories(${name} PUBLIC "${ZENTARIO_ROOT}/src")
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
