@@ -2,12 +2,15 @@
 // Built once with the fixed configuration, read-only afterwards.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "lib/expected.h"
 #include "url/url.h"
 
 namespace zentario::url {
@@ -41,5 +44,10 @@ struct AccessList {
   std::map<std::string, std::vector<Grant>> denied;
   bool has_application_commands = false;
 };
+
+// The access list of this system for the application host (for example
+// "app.zentario.ai"). Fails when the remote address pattern does not compile,
+// which the caller treats as fatal.
+Expected<AccessList> make_access_list(std::string_view application_host);
 
 }  // namespace zentario::config
