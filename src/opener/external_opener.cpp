@@ -1,0 +1,7 @@
+#include "opener/external_opener.h"
+
+namespace zentario::opener {
+
+ExternalOpener::~ExternalOpener() = default;
+
+}  // namespace zentario::opener
