@@ -48,6 +48,10 @@ struct EngineOptions {
   std::optional<TrustedCertificate> trusted_certificate;
 };
 
+// The main window's platform handles; each platform layer defines it
+// (host/linux/native_window.h, host/windows/native_window.h).
+struct NativeWindow;
+
 class EngineHost {
  public:
   virtual ~EngineHost() = default;
@@ -56,6 +60,9 @@ class EngineHost {
   // Creates the window and its web view and starts loading. Fails with the
   // profile folder's I/O error or the engine's error text.
   virtual Expected<std::shared_ptr<WebView>> open_main_window(WindowOptions options) = 0;
+  // The main window's handles once open_main_window succeeded, for the window
+  // shell's modules; null before.
+  virtual NativeWindow* native_main_window() { return nullptr; }
   // Runs the event loop until the main window is closed.
   virtual void run() = 0;
 };
