@@ -1,3 +1,11 @@
+if(WIN32)
+  # mingw-w64's GCC 12 builds the Windows program with optimisation, where its
+  # flow-based checks report false overlaps and null dereferences inside
+  # libstdc++'s inlined string and stream code (GCC bugs 105329, 105651).
+  add_compile_options(-Wno-restrict -Wno-null-dereference)
+  include(WineTests)
+endif()
+
 # zentario_library(<name> [LIBS ...])
 # A static library of the .cpp files of the current folder plus those of its
 # platform folder (linux/ or windows/). Each part of the program is one.
@@ -29,6 +37,9 @@ function(zentario_gtest name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES LABELS "unit;${ARG_LABELS}")
+  if(WIN32)
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine_session)
+  endif()
   if(ARG_ENVIRONMENT)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
   endif()
