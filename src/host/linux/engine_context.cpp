@@ -1,0 +1,61 @@
+#include "host/linux/engine_context.h"
+
+#include <algorithm>
+
+#include "host/linux/scheme_requests.h"
+
+namespace zentario::host::linux_host {
+
+Expected<GObjectPtr<GTlsCertificate>> load_certificate(const std::filesystem::path& pem_file) {
+  GError* error = nullptr;
+  GTlsCertificate* certificate = g_tls_certificate_new_from_file(pem_file.c_str(), &error);
+  if (certificate == nullptr) {
+    GErrorPtr owned(error);
+    return make_error(owned->message);
+  }
+  return adopt(certificate);
+}
+
+std::vector<std::string> preferred_languages(const char* const* locale_names) {
+  std::vector<std::string> languages;
+  for (const char* const* name = locale_names; name != nullptr && *name != nullptr; ++name) {
+    std::string language(*name);
+    language = language.substr(0, language.find_first_of(".@"));
+    if (language.empty() || language == "C" || language == "POSIX") continue;
+    std::replace(language.begin(), language.end(), '_', '-');
+    if (std::find(languages.begin(), languages.end(), language) == languages.end())
+      languages.push_back(language);
+  }
+  return languages;
+}
+
+GObjectPtr<WebKitWebContext> create_web_context(const std::filesystem::path& profile_folder,
+                                                const TrustedHostCertificate* trusted) {
+  const std::string data = (profile_folder / "data").string();
+  const std::string cache = (profile_folder / "cache").string();
+  auto manager = adopt(WEBKIT_WEBSITE_DATA_MANAGER(webkit_website_data_manager_new(
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr)));
+  webkit_website_data_manager_set_itp_enabled(manager.get(), TRUE);
+  // Without this the engine keeps cookies in memory only.
+  const std::string cookies = (profile_folder / "cookies.sqlite").string();
+  webkit_cookie_manager_set_persistent_storage(
+      webkit_website_data_manager_get_cookie_manager(manager.get()), cookies.c_str(),
+      WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+
+  auto context = adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
+  std::vector<std::string> languages = preferred_languages(g_get_language_names());
+  if (!languages.empty()) {
+    std::vector<const char*> list;
+    for (const auto& language : languages) list.push_back(language.c_str());
+    list.push_back(nullptr);
+    webkit_web_context_set_preferred_languages(context.get(), list.data());
+  }
+  register_page_schemes(context.get());
+  if (trusted != nullptr) {
+    webkit_web_context_allow_tls_certificate_for_host(context.get(), trusted->certificate.get(),
+                                                      trusted->host.c_str());
+  }
+  return context;
+}
+
+}  // namespace zentario::host::linux_host

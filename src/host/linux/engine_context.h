@@ -1,0 +1,32 @@
+// The engine's web context: profile storage, cookies, tracking prevention,
+// languages, the page schemes and the demo build's trusted certificate.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/linux/gobject_ptr.h"
+#include "lib/expected.h"
+
+namespace zentario::host::linux_host {
+
+struct TrustedHostCertificate {
+  std::string host;
+  GObjectPtr<GTlsCertificate> certificate;
+};
+
+// Loads a PEM certificate; fails with GLib's error text.
+Expected<GObjectPtr<GTlsCertificate>> load_certificate(const std::filesystem::path& pem_file);
+
+// The user's preferred languages in the engine's form ("en-US"), most
+// preferred first, from GLib's list of locale names ("en_US.UTF-8", "en",
+// "C"): encodings and modifiers dropped, "C" and "POSIX" skipped.
+std::vector<std::string> preferred_languages(const char* const* locale_names);
+
+GObjectPtr<WebKitWebContext> create_web_context(const std::filesystem::path& profile_folder,
+                                                const TrustedHostCertificate* trusted);
+
+}  // namespace zentario::host::linux_host

@@ -1,0 +1,94 @@
+// The Linux engine host: GTK 3 with WebKitGTK, one main window.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "host/engine_host.h"
+#include "host/linux/engine_context.h"
+#include "host/linux/main_window.h"
+#include "host/linux/native_window.h"
+#include "host/linux/ui_dispatcher.h"
+#include "host/profile_folder.h"
+
+namespace zentario::host {
+
+namespace {
+
+using linux_host::GObjectPtr;
+
+class GtkEngineHost final : public EngineHost {
+ public:
+  GtkEngineHost(EngineOptions options, std::optional<linux_host::TrustedHostCertificate> trusted)
+      : options_(std::move(options)),
+        trusted_(std::move(trusted)),
+        loop_(g_main_loop_new(nullptr, FALSE)) {}
+  ~GtkEngineHost() override {
+    window_.reset();  // the widgets go before the web view handle they call into
+    g_main_loop_unref(loop_);
+  }
+  GtkEngineHost(const GtkEngineHost&) = delete;
+  GtkEngineHost& operator=(const GtkEngineHost&) = delete;
+
+  UiDispatcher& dispatcher() override { return dispatcher_; }
+
+  Expected<std::shared_ptr<WebView>> open_main_window(WindowOptions options) override {
+    if (window_)
+      return make_error("a window with the label \"" + options.label + "\" already exists");
+    if (!context_) {
+      auto profile = prepare_profile_folder(g_get_user_data_dir(), options_.application_identifier);
+      if (!profile) return make_error(profile.error());
+      context_ = linux_host::create_web_context(*profile, trusted_ ? &*trusted_ : nullptr);
+    }
+    window_ = std::make_unique<linux_host::MainWindow>(context_.get(), std::move(options), [this] {
+      window_open_ = false;
+      native_ = NativeWindow{};
+      g_main_loop_quit(loop_);
+    });
+    window_open_ = true;
+    native_.window = window_->window();
+    native_.web_view = GTK_WIDGET(window_->web_view()->view());
+    g_signal_connect(native_.web_view, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer native) {
+                       static_cast<NativeWindow*>(native)->web_view = nullptr;
+                     }),
+                     &native_);
+    return std::shared_ptr<WebView>(window_->web_view());
+  }
+
+  NativeWindow* native_main_window() override {
+    return native_.window != nullptr ? &native_ : nullptr;
+  }
+
+  void run() override {
+    if (window_open_) g_main_loop_run(loop_);
+  }
+
+ private:
+  EngineOptions options_;
+  std::optional<linux_host::TrustedHostCertificate> trusted_;
+  linux_host::GlibDispatcher dispatcher_;
+  GMainLoop* loop_;
+  GObjectPtr<WebKitWebContext> context_;
+  std::unique_ptr<linux_host::MainWindow> window_;
+  NativeWindow native_;
+  bool window_open_ = false;
+};
+
+}  // namespace
+
+Expected<std::unique_ptr<EngineHost>> create_engine_host(EngineOptions options) {
+  if (!gtk_init_check(nullptr, nullptr)) return make_error("cannot open the display");
+  std::optional<linux_host::TrustedHostCertificate> trusted;
+  if (options.trusted_certificate) {
+    auto certificate = linux_host::load_certificate(options.trusted_certificate->pem_file);
+    if (!certificate) return make_error(certificate.error());
+    trusted = linux_host::TrustedHostCertificate{options.trusted_certificate->host,
+                                                 std::move(*certificate)};
+  }
+  return std::unique_ptr<EngineHost>(
+      std::make_unique<GtkEngineHost>(std::move(options), std::move(trusted)));
+}
+
+}  // namespace zentario::host

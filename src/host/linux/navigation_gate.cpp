@@ -1,0 +1,78 @@
+#include "host/linux/navigation_gate.h"
+
+#include <optional>
+#include <string>
+
+#include "host/linux/web_view_gtk.h"
+#include "url/url.h"
+
+namespace zentario::host::linux_host {
+
+namespace {
+
+// Asks the hook about one navigation; unparsable text is allowed unasked.
+// A cancelled navigation's hand-off address is given on exactly here, once.
+bool cancel_by_hook(const WebViewGtk& web_view, const char* address) {
+  const WebViewHooks& hooks = web_view.hooks();
+  if (!hooks.navigation || address == nullptr) return false;
+  std::optional<url::Url> target = url::Url::parse(address);
+  if (!target) return false;
+  NavigationVerdict verdict = hooks.navigation(*target);
+  if (verdict.decision != NavigationDecision::Cancel) return false;
+  if (!verdict.hand_off.empty() && hooks.hand_off) hooks.hand_off(verdict.hand_off);
+  return true;
+}
+
+gboolean on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer data) {
+  const auto& web_view = *static_cast<WebViewGtk*>(data);
+  switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+      WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+          WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      const char* address =
+          webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+      if (address == nullptr || decided_at_response(address)) return FALSE;
+      if (!cancel_by_hook(web_view, address)) return FALSE;
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
+      auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+      if (!webkit_response_policy_decision_is_main_frame_main_resource(response_decision))
+        return FALSE;
+      WebKitURIResponse* response = webkit_response_policy_decision_get_response(response_decision);
+      // The response's address is the final one, after every redirect.
+      if (!cancel_by_hook(web_view, webkit_uri_response_get_uri(response))) return FALSE;
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+    default:
+      return FALSE;
+  }
+}
+
+// Refuses every new-window request that gets past the policy stage
+// (window.open from a user gesture goes straight here).
+GtkWidget* on_create(WebKitWebView* /*view*/, WebKitNavigationAction* /*action*/,
+                     gpointer /*data*/) {
+  return nullptr;
+}
+
+}  // namespace
+
+bool decided_at_response(std::string_view address) {
+  std::optional<url::Url> parsed = url::Url::parse(address);
+  if (!parsed) return false;
+  return parsed->scheme() == "http" || parsed->scheme() == "https";
+}
+
+void connect_navigation_gate(WebKitWebView* view, WebViewGtk* web_view) {
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), web_view);
+  g_signal_connect(view, "create", G_CALLBACK(on_create), web_view);
+}
+
+}  // namespace zentario::host::linux_host

@@ -1,0 +1,31 @@
+#include "host/linux/ui_dispatcher.h"
+
+#include <glib.h>
+
+#include <utility>
+
+namespace zentario::host::linux_host {
+
+namespace {
+
+gboolean run_once(gpointer data) {
+  (*static_cast<std::function<void()>*>(data))();
+  return G_SOURCE_REMOVE;
+}
+
+void delete_work(gpointer data) { delete static_cast<std::function<void()>*>(data); }
+
+}  // namespace
+
+void post_to_ui(std::function<void()> work) {
+  // An idle source at default priority: deferred even on the UI thread itself
+  // (g_main_context_invoke would run it at once there), yet not starved by
+  // drawing the way a low-priority idle can be.
+  GSource* source = g_idle_source_new();
+  g_source_set_priority(source, G_PRIORITY_DEFAULT);
+  g_source_set_callback(source, run_once, new std::function<void()>(std::move(work)), delete_work);
+  g_source_attach(source, g_main_context_default());
+  g_source_unref(source);
+}
+
+}  // namespace zentario::host::linux_host

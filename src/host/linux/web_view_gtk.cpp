@@ -1,0 +1,52 @@
+#include "host/linux/web_view_gtk.h"
+
+#include <utility>
+
+#include "host/linux/ui_dispatcher.h"
+
+namespace zentario::host::linux_host {
+
+namespace {
+constexpr char kViewKey[] = "zentario-web-view";
+}
+
+WebViewGtk::WebViewGtk(std::string label, WebViewHooks hooks)
+    : label_(std::move(label)), hooks_(std::move(hooks)) {}
+
+WebViewGtk::~WebViewGtk() {
+  if (view_ != nullptr) {
+    g_signal_handlers_disconnect_by_data(view_, this);
+    g_object_set_data(G_OBJECT(view_), kViewKey, nullptr);
+  }
+}
+
+void WebViewGtk::attach(WebKitWebView* view) {
+  view_ = view;
+  alive_ = true;
+  g_object_set_data(G_OBJECT(view), kViewKey, this);
+  g_signal_connect(view, "destroy", G_CALLBACK(on_destroy), this);
+}
+
+WebViewGtk* WebViewGtk::from_view(WebKitWebView* view) {
+  return static_cast<WebViewGtk*>(g_object_get_data(G_OBJECT(view), kViewKey));
+}
+
+void WebViewGtk::on_destroy(GtkWidget* widget, gpointer self) {
+  auto* web_view = static_cast<WebViewGtk*>(self);
+  g_signal_handlers_disconnect_by_data(widget, self);
+  g_object_set_data(G_OBJECT(widget), kViewKey, nullptr);
+  web_view->view_ = nullptr;
+  web_view->alive_ = false;
+}
+
+void WebViewGtk::run_script(std::string script) {
+  post_to_ui([weak = weak_from_this(), script = std::move(script)] {
+    auto self = weak.lock();
+    if (!self || self->view_ == nullptr) return;
+    webkit_web_view_evaluate_javascript(self->view_, script.data(),
+                                        static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+  });
+}
+
+}  // namespace zentario::host::linux_host

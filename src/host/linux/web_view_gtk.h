@@ -1,0 +1,45 @@
+// The main window's web view as the portable parts see it: a WebKitWebView
+// with its hooks, usable from any thread through the UI dispatcher.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "host/web_view.h"
+
+namespace zentario::host::linux_host {
+
+class WebViewGtk final : public WebView, public std::enable_shared_from_this<WebViewGtk> {
+ public:
+  WebViewGtk(std::string label, WebViewHooks hooks);
+  ~WebViewGtk() override;
+  WebViewGtk(const WebViewGtk&) = delete;
+  WebViewGtk& operator=(const WebViewGtk&) = delete;
+
+  const std::string& label() const override { return label_; }
+  const std::string& window_label() const override { return label_; }
+  void run_script(std::string script) override;
+  bool alive() const override { return alive_.load(); }
+
+  // UI thread only. Binds the engine's view; the binding ends by itself when
+  // the view is destroyed (the page's close request or the window's end).
+  void attach(WebKitWebView* view);
+  WebKitWebView* view() const { return view_; }
+  const WebViewHooks& hooks() const { return hooks_; }
+
+  // The WebViewGtk a WebKitWebView was attached to, or nullptr.
+  static WebViewGtk* from_view(WebKitWebView* view);
+
+ private:
+  static void on_destroy(GtkWidget* widget, gpointer self);
+
+  std::string label_;
+  WebViewHooks hooks_;
+  WebKitWebView* view_ = nullptr;  // not owned: the window's widget tree owns it
+  std::atomic<bool> alive_{false};
+};
+
+}  // namespace zentario::host::linux_host
