@@ -1,0 +1,14 @@
+// The main window's Win32 handles, for the window shell's modules. Owned by
+// the engine host; valid while the window exists.
+#pragma once
+
+#include <windows.h>
+
+namespace zentario::host {
+
+struct NativeWindow {
+  HWND window = nullptr;
+  HWND web_view = nullptr;  // the child window holding the engine; null once the page closed itself
+};
+
+}  // namespace zentario::host
