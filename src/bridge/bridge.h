@@ -8,9 +8,11 @@
 //   bridge.install_hooks(options.hooks);  // ipc_scheme and page_message
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "bridge/module.h"
@@ -54,7 +56,12 @@ class Bridge {
   void install_hooks(host::WebViewHooks& hooks);
 
  private:
+  // Sends an answer from the thread that gives it to the user-interface
+  // thread (directly when that is the thread the call arrived on).
+  void deliver(std::thread::id call_thread, std::function<void()> delivery);
+
   std::string invoke_key_;
+  host::UiDispatcher& ui_;
   std::unique_ptr<CallHandler> handler_;
 };
 

@@ -1,0 +1,97 @@
+#include "bridge/bridge.h"
+
+#include <utility>
+
+#include "bridge/answer.h"
+#include "bridge/call_handler.h"
+#include "bridge/message_channel.h"
+#include "bridge/page_scripts.h"
+#include "bridge/scheme_transport.h"
+
+namespace zentario::bridge {
+namespace {
+
+constexpr int kBadRequest = 400;
+constexpr int kGone = 410;
+
+}  // namespace
+
+Bridge::Bridge(config::AccessList access_list, std::string invoke_key, url::Url front_end,
+               host::UiDispatcher& ui, std::vector<std::unique_ptr<Module>> modules)
+    : invoke_key_(invoke_key),
+      ui_(ui),
+      handler_(std::make_unique<CallHandler>(std::move(access_list), std::move(invoke_key),
+                                             OriginClassifier(std::move(front_end)),
+                                             std::move(modules))) {}
+
+Bridge::~Bridge() = default;
+
+void Bridge::deliver(std::thread::id call_thread, std::function<void()> delivery) {
+  if (std::this_thread::get_id() == call_thread) {
+    delivery();
+  } else {
+    ui_.post(std::move(delivery));
+  }
+}
+
+void Bridge::handle_scheme_request(std::shared_ptr<host::WebView> view, host::SchemeRequest request,
+                                   host::SchemeResponder respond) {
+  if (request.method == "OPTIONS") return respond(options_response());
+  if (request.method != "POST") return respond(method_not_allowed_response());
+  if (!view || !view->alive()) {
+    return respond(plain_text_response(kGone, "failed to acquire webview reference"));
+  }
+  auto call = read_scheme_request(request);
+  if (!call) return respond(plain_text_response(kBadRequest, call.error()));
+
+  const auto call_thread = std::this_thread::get_id();
+  auto sink = make_answer_sink([this, call_thread, respond](Answer answer) {
+    deliver(call_thread, [respond, response = answer_response(answer)]() mutable {
+      respond(std::move(response));
+    });
+  });
+  handler_->handle(std::move(*call), std::move(view), std::move(sink));
+}
+
+void Bridge::handle_page_message(std::shared_ptr<host::WebView> view, std::string text,
+                                 const url::Url& sender) {
+  if (!view || !view->alive()) return;
+  auto call = parse_page_message(text, sender);
+  if (!call) return view->run_script(console_error_script(call.error()));
+
+  const auto call_thread = std::this_thread::get_id();
+  const std::uint32_t callback = call->callback;
+  const std::uint32_t error = call->error;
+  auto sink = make_answer_sink([this, call_thread, view, callback, error](Answer answer) {
+    deliver(call_thread, [view, script = message_answer_script(callback, error, answer)]() mutable {
+      view->run_script(std::move(script));
+    });
+  });
+  handler_->handle(std::move(*call), view, std::move(sink));
+}
+
+std::vector<host::PageScript> Bridge::page_scripts(std::string_view window_label,
+                                                   std::string_view webview_label) const {
+  std::vector<host::PageScript> scripts;
+  for (std::string& source : bridge_scripts(invoke_key_, window_label, webview_label)) {
+    scripts.push_back({std::move(source), false});
+  }
+  for (const std::string& source : handler_->module_page_scripts()) {
+    scripts.push_back({wrap_module_script(source), false});
+  }
+  scripts.push_back({wrap_module_script(drag_region_script()), false});
+  return scripts;
+}
+
+void Bridge::install_hooks(host::WebViewHooks& hooks) {
+  hooks.ipc_scheme = [this](std::shared_ptr<host::WebView> view, host::SchemeRequest request,
+                            host::SchemeResponder respond) {
+    handle_scheme_request(std::move(view), std::move(request), std::move(respond));
+  };
+  hooks.page_message = [this](std::shared_ptr<host::WebView> view, std::string text,
+                              url::Url sender) {
+    handle_page_message(std::move(view), std::move(text), sender);
+  };
+}
+
+}  // namespace zentario::bridge

@@ -1,0 +1,26 @@
+// The page-to-host message channel: the posted call object and its answers.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "bridge/answer.h"
+#include "bridge/call_request.h"
+#include "lib/expected.h"
+#include "url/url.h"
+
+namespace zentario::bridge {
+
+// Reads the posted JSON call object. sender is the address of the frame that
+// posted it. A missing invoke key reads as an empty one (the call is then
+// dropped). Fails with the text that goes to the page's console.
+Expected<CallRequest> parse_page_message(std::string_view text, const url::Url& sender);
+
+// "console.error(<text as a JSON string>);"
+std::string console_error_script(std::string_view text);
+
+// The script that answers a message-channel call in the page.
+std::string message_answer_script(std::uint32_t callback, std::uint32_t error,
+                                  const Answer& answer);
+
+}  // namespace zentario::bridge

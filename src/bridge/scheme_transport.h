@@ -1,0 +1,28 @@
+// The custom-scheme transport ("ipc"): reading a POST into a call, and the
+// shapes of every answer.
+#pragma once
+
+#include <string_view>
+
+#include "bridge/answer.h"
+#include "bridge/call_request.h"
+#include "host/web_view.h"
+#include "lib/expected.h"
+
+namespace zentario::bridge {
+
+// Reads a POST request. Fails with the plain text the page receives.
+Expected<CallRequest> read_scheme_request(const host::SchemeRequest& request);
+
+// The command name of a request address: its path without the leading "/",
+// percent-decoded, as UTF-8 with invalid sequences replaced.
+std::string command_from_uri(std::string_view uri);
+
+host::SchemeResponse options_response();
+host::SchemeResponse method_not_allowed_response();
+// A failure of the transport itself: plain text, no outcome header.
+host::SchemeResponse plain_text_response(int status, std::string text);
+// A call's answer: outcome header, JSON or bytes.
+host::SchemeResponse answer_response(const Answer& answer);
+
+}  // namespace zentario::bridge

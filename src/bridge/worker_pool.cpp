@@ -1,0 +1,52 @@
+#include "bridge/worker_pool.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <utility>
+
+namespace zentario::bridge {
+
+WorkerPool::WorkerPool(std::size_t threads) {
+  threads = std::max<std::size_t>(threads, 1);
+  threads_.reserve(threads);
+  for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { run(); });
+}
+
+WorkerPool::~WorkerPool() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  for (auto& thread : threads_) thread.join();
+}
+
+void WorkerPool::spawn(std::function<void()> work) {
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(work));
+  }
+  wake_.notify_one();
+}
+
+void WorkerPool::run() {
+  for (;;) {
+    std::function<void()> work;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      if (queue_.empty()) return;  // stopping, and nothing left to do
+      work = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    // A module's fault must not take the whole pool down with it.
+    try {
+      work();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "zentario: a background task failed: %s\n", e.what());
+    }
+  }
+}
+
+}  // namespace zentario::bridge
