@@ -1,0 +1,258 @@
+// The desktop bridge script and the link-click interceptor together, as they
+// run in the window: window.open, link clicks with and without modifiers, and
+// child frames.
+import assert from "node:assert/strict";
+import { after, before, describe, test } from "node:test";
+import { launchBrowser, openContext, sentCommands, startServer, until, waitForCalls } from "./harness.mjs";
+
+const externalPrefix = "zentario-open:";
+let browser;
+let server;
+const pages = {};
+
+before(async () => {
+  browser = await launchBrowser();
+  server = await startServer(pages);
+  const { origin, otherOrigin } = server;
+  pages["/links"] = `<!doctype html><body>
+    <a id="same" href="/next">same</a>
+    <a id="same-blank" href="/next" target="_blank">same blank</a>
+    <a id="same-BLANK" href="/next" target="_BLANK">same BLANK</a>
+    <a id="other" href="${otherOrigin}/elsewhere?x=1">other</a>
+    <a id="other-blank" href="${otherOrigin}/elsewhere" target="_blank">other blank</a>
+    <a id="other-span" href="${otherOrigin}/inner"><span id="inner">inner</span></a>
+    <a id="mailto" href="mailto:someone@example.org?subject=Hi there">mail</a>
+    <a id="tel" href="tel:+1-555-0100">tel</a>
+    <a id="js" href="javascript:window.__ran = true">js</a>
+    <a id="download" href="/file" download>download</a>
+    <a id="download-blank" href="/file" download target="_blank">download blank</a>
+    <a id="blob-blank" target="_blank">blob</a>
+    <a id="data-blank" href="data:text/html,hi" target="_blank">data</a>
+    <a id="no-href-blank" target="_blank">no href</a>
+    <a id="broken-blank" href="http://[::1" target="_blank">broken</a>
+    <span id="shadow-host"></span>
+    <script>
+      document.getElementById("blob-blank").href = URL.createObjectURL(new Blob(["b"]));
+      const root = document.getElementById("shadow-host").attachShadow({ mode: "open" });
+      root.innerHTML = '<a id="shadow-blank" href="/next" target="_blank">shadow</a>';
+      window.pageMarker = "still here";
+    </script>`;
+  pages["/next"] = "<!doctype html><p>next</p>";
+  pages["/dir/open"] = `<!doctype html><head><base href="/elsewhere/"></head>
+    <script>window.pageMarker = "still here";</script>`;
+  pages["/frames"] = `<!doctype html>
+    <iframe id="cross" src="${otherOrigin}/child"></iframe>
+    <iframe id="srcdoc" srcdoc='<a id="relative" href="/next">relative</a>'></iframe>`;
+  pages["/child"] = `<!doctype html><a id="away" href="${origin}/from-child">away</a>`;
+});
+
+after(async () => {
+  await shared?.context.close();
+  await browser?.close();
+  await server?.close();
+});
+
+// One context and one page for all cases (new pages are slow to make); each
+// case loads a fresh document and starts with empty records.
+let shared;
+
+async function closePages() {
+  for (const page of shared.context.pages()) {
+    if (page !== shared.page) {
+      await page.close();
+    }
+  }
+}
+
+// Loads `path` with all scripts installed and records the external-open
+// requests of every frame, page errors and host calls from then on.
+async function openPage(path) {
+  if (!shared) {
+    const { context, host } = await openContext(browser);
+    const page = await context.newPage();
+    const requests = [];
+    const errors = [];
+    page.on("request", (request) => {
+      if (request.url().startsWith(externalPrefix)) {
+        requests.push({ url: request.url(), frame: request.frame() });
+      }
+    });
+    page.on("pageerror", (error) => errors.push(error.message));
+    shared = { context, host, page, requests, errors };
+  }
+  await shared.page.goto(server.origin + path);
+  shared.requests.length = 0;
+  shared.errors.length = 0;
+  shared.host.calls.length = 0;
+  return shared;
+}
+
+// Requests arrive in order; a last request of our own marks the end of those
+// the action before it caused.
+async function requestsUpTo(page, requests, frame = page.mainFrame()) {
+  const sentinel = externalPrefix + "sentinel";
+  await frame.evaluate((address) => { location.href = address; }, sentinel);
+  await until(() => requests.some((r) => r.url === sentinel));
+  const index = requests.findIndex((r) => r.url === sentinel);
+  assert.notEqual(index, -1, "the sentinel request was not seen");
+  return requests.slice(0, index);
+}
+
+const decode = (request) => decodeURIComponent(request.url.slice(externalPrefix.length));
+
+describe("window.open", () => {
+  const cases = [
+    { name: "no address", call: () => window.open(), engine: true },
+    { name: "empty address", call: () => window.open(""), engine: true },
+    { name: "null", call: () => window.open(null), engine: true },
+    { name: "about:blank keeps name and features", engine: true,
+      call: () => window.open("about:blank", "named", "popup"), name_: "named" },
+    { name: "relative address resolves against the page, not <base>",
+      call: () => window.open("next?q=1#f"), external: (o) => `${o}/dir/next?q=1#f` },
+    { name: "_self still goes outside", call: () => window.open("https://example.org/x y", "_self"),
+      external: () => "https://example.org/x%20y" },
+    { name: "URL object", call: () => window.open(new URL("https://example.org/u")),
+      external: () => "https://example.org/u" },
+    { name: "about:blank with a fragment", call: () => window.open("about:blank#x"),
+      external: () => "about:blank#x" },
+    { name: "unresolvable address", call: () => window.open("http://[::1") },
+  ];
+
+  for (const c of cases) {
+    test(c.name, async () => {
+      const { page, requests } = await openPage("/dir/open");
+      const result = await page.evaluate(`(() => {
+        const w = (${c.call.toString()})();
+        return w === null ? null : { window: w === w.window, name: w.name };
+      })()`);
+      if (c.engine) {
+        assert.equal(result.window, true, "the engine's window.open answered");
+        if (c.name_) {
+          assert.equal(result.name, c.name_);
+        }
+      } else {
+        assert.equal(result, null);
+      }
+      const seen = await requestsUpTo(page, requests);
+      assert.deepEqual(seen.map(decode), c.external ? [c.external(server.origin)] : []);
+      assert.equal(page.url(), `${server.origin}/dir/open`);
+      assert.equal(await page.evaluate(() => window.pageMarker), "still here");
+      await closePages();
+    });
+  }
+});
+
+describe("link clicks", () => {
+  // external: the address of the external-open request; opened: the url the
+  // interceptor sends to "plugin:opener|open_url"; navigates: the page's new
+  // address. Anything not given must not happen.
+  const cases = [
+    { name: "same origin", selector: "#same", navigates: (o) => `${o}/next` },
+    { name: "same origin, _blank", selector: "#same-blank", external: (o) => `${o}/next` },
+    { name: "same origin, _BLANK is not _blank", selector: "#same-BLANK" },
+    { name: "other origin", selector: "#other", external: (o, p) => `${p}/elsewhere?x=1` },
+    { name: "other origin, _blank", selector: "#other-blank", external: (o, p) => `${p}/elsewhere` },
+    { name: "element inside a link", selector: "#inner", external: (o, p) => `${p}/inner` },
+    { name: "mailto", selector: "#mailto", external: () => "mailto:someone@example.org?subject=Hi%20there" },
+    { name: "tel", selector: "#tel", external: () => "tel:+1-555-0100" },
+    { name: "javascript: runs nothing", selector: "#js", external: () => "javascript:window.__ran = true" },
+    { name: "download", selector: "#download" },
+    { name: "download, _blank goes to the opener", selector: "#download-blank",
+      opened: (o) => `${o}/file` },
+    { name: "blob:, _blank", selector: "#blob-blank" },
+    { name: "data:, _blank", selector: "#data-blank" },
+    { name: "no href, _blank", selector: "#no-href-blank" },
+    { name: "unparsable href, _blank", selector: "#broken-blank", pageError: true },
+    { name: "_blank inside a shadow root", selector: "#shadow-blank", opened: (o) => `${o}/next` },
+    { name: "Ctrl, same origin", selector: "#same", modifiers: ["Control"], opened: (o) => `${o}/next` },
+    { name: "Shift, same origin", selector: "#same", modifiers: ["Shift"], opened: (o) => `${o}/next` },
+    { name: "Alt, same origin", selector: "#same", modifiers: ["Alt"] },
+    { name: "Meta, same origin", selector: "#same", modifiers: ["Meta"],
+      navigates: (o) => `${o}/next` },
+    { name: "Ctrl, other origin", selector: "#other", modifiers: ["Control"],
+      external: (o, p) => `${p}/elsewhere?x=1` },
+    { name: "middle button, same origin", selector: "#same", button: "middle" },
+    { name: "middle button, other origin", selector: "#other", button: "middle" },
+    { name: "keyboard, other origin", selector: "#other", key: "Enter",
+      external: (o, p) => `${p}/elsewhere?x=1` },
+  ];
+
+  for (const c of cases) {
+    test(c.name, async () => {
+      const { origin, otherOrigin } = server;
+      const { host, page, requests, errors } = await openPage("/links");
+      if (c.key) {
+        await page.focus(c.selector);
+        await page.keyboard.press(c.key);
+      } else {
+        await page.click(c.selector, { modifiers: c.modifiers, button: c.button });
+      }
+
+      if (c.navigates) {
+        await page.waitForURL(c.navigates(origin));
+      }
+      const seen = await requestsUpTo(page, requests);
+      assert.deepEqual(seen.map(decode), c.external ? [c.external(origin, otherOrigin)] : []);
+
+      if (!c.navigates) {
+        assert.equal(page.url(), `${origin}/links`);
+        assert.equal(await page.evaluate(() => window.pageMarker), "still here");
+        assert.equal(await page.evaluate(() => window.__ran), undefined);
+        const commands = await sentCommands(page.mainFrame());
+        assert.deepEqual(commands, c.opened ? ["plugin:opener|open_url"] : []);
+      }
+      // The refused call is left as an unhandled rejection of the page.
+      const expectedErrors = [];
+      if (c.opened) {
+        const [call] = await waitForCalls(host, 1);
+        assert.deepEqual(call.payload, { url: c.opened(origin) });
+        expectedErrors.push("open_url not allowed by ACL");
+        await until(() => errors.length > 0);
+      }
+      if (c.pageError) {
+        expectedErrors.push("Invalid URL");
+      }
+      // Playwright shortens the text of a rejection that is not an Error.
+      assert.equal(errors.length, expectedErrors.length, errors.join("; "));
+      expectedErrors.forEach((text, i) => assert.ok(errors[i].includes(text), errors[i]));
+      await closePages();
+    });
+  }
+});
+
+describe("child frames", () => {
+  test("every frame gets the scripts; a frame's request navigates that frame only", async () => {
+    const { host, page, requests } = await openPage("/frames");
+    const cross = page.frameLocator("#cross");
+    await cross.locator("#away").waitFor();
+    const frames = page.frames();
+    assert.equal(frames.length, 3);
+    for (const frame of frames) {
+      const seen = await frame.evaluate(() => [window.__ZENTARIO_DESKTOP, window.isZentarioShell,
+        typeof window.__ZENTARIO_INTERNALS__.invoke, Notification.permission]);
+      assert.deepEqual(seen, [true, true, "function", "granted"], frame.url());
+    }
+
+    const crossFrame = frames.find((frame) => frame.url().startsWith(server.otherOrigin));
+    await cross.locator("#away").click();
+    const fromCross = await requestsUpTo(page, requests, crossFrame);
+    assert.deepEqual(fromCross.map(decode), [`${server.origin}/from-child`]);
+    assert.equal(fromCross[0].frame, crossFrame);
+
+    // In a srcdoc frame the origin is "null", so even a link back to the
+    // parent's own origin is a request.
+    const srcdocFrame = frames.find((frame) => frame.url() === "about:srcdoc");
+    requests.length = 0;
+    await page.frameLocator("#srcdoc").locator("#relative").click();
+    const fromSrcdoc = await requestsUpTo(page, requests, srcdocFrame);
+    assert.deepEqual(fromSrcdoc.map(decode), [`${server.origin}/next`]);
+    assert.equal(fromSrcdoc[0].frame, srcdocFrame);
+    assert.equal(page.url(), `${server.origin}/frames`);
+
+    // A call from the child frame reaches the host from that frame.
+    assert.deepEqual(await crossFrame.evaluate(() => window.__ZENTARIO_INTERNALS__.invoke("test|echo", { a: 1 })),
+                     { a: 1 });
+    assert.equal(host.calls.at(-1).frameUrl, `${server.otherOrigin}/child`);
+    await closePages();
+  });
+});
