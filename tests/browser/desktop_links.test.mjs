@@ -41,6 +41,7 @@ before(async () => {
   pages["/dir/open"] = `<!doctype html><head><base href="/elsewhere/"></head>
     <script>window.pageMarker = "still here";</script>`;
   pages["/frames"] = `<!doctype html>
+    <script>window.desktopAtFirstScript = window.__ZENTARIO_DESKTOP;</script>
     <iframe id="cross" src="${otherOrigin}/child"></iframe>
     <iframe id="srcdoc" srcdoc='<a id="relative" href="/next">relative</a>'></iframe>`;
   pages["/child"] = `<!doctype html><a id="away" href="${origin}/from-child">away</a>`;
@@ -232,6 +233,12 @@ describe("child frames", () => {
         typeof window.__ZENTARIO_INTERNALS__.invoke, Notification.permission]);
       assert.deepEqual(seen, [true, true, "function", "granted"], frame.url());
     }
+
+    // An ordinary page property, there from the page's first script on.
+    assert.deepEqual(await page.evaluate(() => {
+      const d = Object.getOwnPropertyDescriptor(window, "__ZENTARIO_DESKTOP");
+      return [window.desktopAtFirstScript, d.writable, d.enumerable];
+    }), [true, true, true]);
 
     const crossFrame = frames.find((frame) => frame.url().startsWith(server.otherOrigin));
     await cross.locator("#away").click();
