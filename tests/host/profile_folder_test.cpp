@@ -1,0 +1,77 @@
+#include "host/profile_folder.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using zentario::host::prepare_profile_folder;
+
+class ProfileFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() /
+            ("profile-folder-test-" + std::to_string(::getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::permissions(root_, fs::perms::owner_all, ignored);
+    fs::remove_all(root_, ignored);
+  }
+  fs::path root_;
+};
+
+TEST_F(ProfileFolderTest, CreatesTheFolderWithMissingParents) {
+  auto folder = prepare_profile_folder(root_ / "share" / "deeper", "ai.zentario.desktop");
+  ASSERT_TRUE(folder.ok()) << folder.error();
+  EXPECT_EQ(*folder, root_ / "share" / "deeper" / "ai.zentario.desktop");
+  EXPECT_TRUE(fs::is_directory(*folder));
+}
+
+TEST_F(ProfileFolderTest, KeepsAnExistingFolderAndItsContents) {
+  fs::create_directories(root_ / "ai.zentario.desktop");
+  std::ofstream(root_ / "ai.zentario.desktop" / "cookies.sqlite") << "kept";
+  auto folder = prepare_profile_folder(root_, "ai.zentario.desktop");
+  ASSERT_TRUE(folder.ok()) << folder.error();
+  std::ifstream kept(root_ / "ai.zentario.desktop" / "cookies.sqlite");
+  std::string text;
+  kept >> text;
+  EXPECT_EQ(text, "kept");
+}
+
+TEST_F(ProfileFolderTest, LeavesAFileInThePlaceOfTheFolderAlone) {
+  std::ofstream(root_ / "ai.zentario.desktop") << "not a folder";
+  auto folder = prepare_profile_folder(root_, "ai.zentario.desktop");
+  ASSERT_TRUE(folder.ok()) << folder.error();
+  EXPECT_EQ(*folder, root_ / "ai.zentario.desktop");
+  EXPECT_TRUE(fs::is_regular_file(*folder));
+}
+
+TEST_F(ProfileFolderTest, LeavesADanglingLinkAlone) {
+  fs::create_symlink(root_ / "nowhere", root_ / "ai.zentario.desktop");
+  auto folder = prepare_profile_folder(root_, "ai.zentario.desktop");
+  ASSERT_TRUE(folder.ok()) << folder.error();
+  EXPECT_FALSE(fs::exists(root_ / "nowhere"));
+}
+
+TEST_F(ProfileFolderTest, AFileInPlaceOfAParentFailsWithTheSystemsText) {
+  std::ofstream(root_ / "share") << "a file where a folder should be";
+  auto folder = prepare_profile_folder(root_ / "share", "ai.zentario.desktop");
+  ASSERT_FALSE(folder.ok());
+  EXPECT_EQ(folder.error(), std::error_code(ENOTDIR, std::generic_category()).message());
+}
+
+TEST_F(ProfileFolderTest, AnUnwritableParentFailsWithTheSystemsText) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
+  fs::create_directories(root_ / "locked");
+  fs::permissions(root_ / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+  auto folder = prepare_profile_folder(root_ / "locked", "ai.zentario.desktop");
+  ASSERT_FALSE(folder.ok());
+  EXPECT_EQ(folder.error(), std::error_code(EACCES, std::generic_category()).message());
+}

@@ -1,0 +1,53 @@
+#include "test_server.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+TestServer::TestServer() : server_(soup_server_new(nullptr, nullptr)) {
+  soup_server_add_handler(server_, nullptr, handle, this, nullptr);
+  GError* error = nullptr;
+  if (!soup_server_listen_local(server_, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {
+    std::string text = error->message;
+    g_error_free(error);
+    throw std::runtime_error("cannot listen: " + text);
+  }
+  GSList* uris = soup_server_get_uris(server_);
+  port_ = g_uri_get_port(static_cast<GUri*>(uris->data));
+  g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+}
+
+TestServer::~TestServer() {
+  soup_server_disconnect(server_);
+  g_object_unref(server_);
+}
+
+std::string TestServer::origin(const std::string& host) const {
+  return "http://" + host + ":" + std::to_string(port_);
+}
+
+bool TestServer::saw(const std::string& host, const std::string& path) const {
+  const std::string wanted = host + ":" + std::to_string(port_) + path;
+  return std::find(requests_.begin(), requests_.end(), wanted) != requests_.end();
+}
+
+void TestServer::handle(SoupServer* /*server*/, SoupServerMessage* message, const char* path,
+                        GHashTable* query, gpointer data) {
+  auto* self = static_cast<TestServer*>(data);
+  const char* host =
+      soup_message_headers_get_one(soup_server_message_get_request_headers(message), "Host");
+  self->requests_.push_back(std::string(host ? host : "") + path);
+  if (std::string(path) == "/redirect") {
+    const char* target =
+        query ? static_cast<const char*>(g_hash_table_lookup(query, "to")) : nullptr;
+    soup_server_message_set_redirect(message, 302, target ? target : "/");
+    return;
+  }
+  auto page = self->pages_.find(path);
+  if (page == self->pages_.end()) {
+    soup_server_message_set_status(message, 404, nullptr);
+    return;
+  }
+  soup_server_message_set_status(message, 200, nullptr);
+  soup_server_message_set_response(message, "text/html; charset=utf-8", SOUP_MEMORY_COPY,
+                                   page->second.data(), page->second.size());
+}

@@ -1,0 +1,18 @@
+// What the X server knows of a window: its size and the size hints its
+// client set (kept apart from other code because Xlib's macros clash).
+#pragma once
+
+#include <gtk/gtk.h>
+
+struct X11WindowFacts {
+  int width = 0;
+  int height = 0;
+  bool has_min_size = false;
+  int min_width = 0;
+  int min_height = 0;
+};
+
+bool read_x11_window(GtkWindow* window, X11WindowFacts* facts);
+
+// A real pointer click at (x, y) of the window, through the XTest extension.
+bool click_x11_window(GtkWindow* window, int x, int y);
