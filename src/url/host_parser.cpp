@@ -1,5 +1,6 @@
 // The host parser of the URL Standard (https://url.spec.whatwg.org/#host-parsing):
 // IPv6, IPv4 in all its number forms, opaque hosts and domains.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -283,6 +284,57 @@ std::string serialize_ipv6(const std::uint16_t (&pieces)[8]) {
   return out;
 }
 
+namespace {
+
+// Domains up to this many bytes go to the UTS #46 back end in one piece.
+constexpr std::size_t kIdnaPieceBytes = 256;
+
+// UTS #46 ToASCII of a long domain, in pieces of whole labels: ICU takes time
+// quadratic in the number of labels of one call (it rebuilds the whole name
+// whenever a label changes length), which a long input must not cost.
+// Splitting at ASCII dots changes nothing for the checks that look at one
+// label at a time. The Bidi rule looks further: when any label is
+// right-to-left, every label must satisfy it. So each piece is also asked with
+// a label appended that breaks the rule in a right-to-left domain ("0a": it
+// fails only when the piece holds a right-to-left label), and with one that
+// makes the domain right-to-left while satisfying the rule itself (U+05D0).
+bool to_ascii_in_pieces(std::string_view domain, std::string& result) {
+  bool any_right_to_left = false;
+  bool all_satisfy_bidi_rule = true;
+  std::size_t start = 0;
+  while (start <= domain.size()) {
+    // The longest run of whole labels within the piece size (at least one label).
+    std::size_t end = domain.find('.', start);
+    if (end == std::string_view::npos) end = domain.size();
+    while (end < domain.size()) {
+      const std::size_t next = std::min(domain.find('.', end + 1), domain.size());
+      if (next - start > kIdnaPieceBytes) break;
+      end = next;
+    }
+    const std::string_view piece = domain.substr(start, end - start);
+    if (start != 0) result.push_back('.');
+    if (!piece.empty()) {
+      std::string ascii;
+      if (idna::to_ascii(piece, ascii) != idna::Status::Ok) return false;
+      std::string probe;
+      std::string probe_input(piece);
+      probe_input += ".0a";
+      any_right_to_left =
+          any_right_to_left || idna::to_ascii(probe_input, probe) == idna::Status::BidiFailed;
+      probe_input.assign(piece);
+      probe_input += ".\xD7\x90";  // U+05D0 HEBREW LETTER ALEF
+      all_satisfy_bidi_rule =
+          all_satisfy_bidi_rule && idna::to_ascii(probe_input, probe) != idna::Status::BidiFailed;
+      result += ascii;
+    }
+    if (any_right_to_left && !all_satisfy_bidi_rule) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::optional<std::string> domain_to_ascii(std::string_view domain) {
   std::string result;
   if (detail::is_ascii(domain)) {
@@ -292,7 +344,9 @@ std::optional<std::string> domain_to_ascii(std::string_view domain) {
     for (char& c : result) {
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
-  } else if (idna::to_ascii(domain, result) != idna::Status::Ok) {
+  } else if (domain.size() <= kIdnaPieceBytes) {
+    if (idna::to_ascii(domain, result) != idna::Status::Ok) return std::nullopt;
+  } else if (!to_ascii_in_pieces(domain, result)) {
     return std::nullopt;
   }
   if (result.empty()) return std::nullopt;
@@ -306,7 +360,10 @@ std::optional<Host> parse_host(std::string_view input, bool is_opaque) {
     if (!pieces) return std::nullopt;
     std::uint16_t raw[8];
     for (std::size_t i = 0; i < 8; ++i) raw[i] = (*pieces)[i];
-    return Host{HostKind::IPv6, "[" + serialize_ipv6(raw) + "]"};
+    Host host{HostKind::IPv6, "["};
+    host.text += serialize_ipv6(raw);
+    host.text.push_back(']');
+    return host;
   }
   if (is_opaque) return parse_opaque_host(input);
   if (input.empty()) return std::nullopt;

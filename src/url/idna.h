@@ -12,6 +12,7 @@ namespace zentario::url::idna {
 enum class Status {
   Ok,           // `out` holds the ASCII form
   Failed,       // UTS #46 reported an error that the URL Standard does not ignore
+  BidiFailed,   // the only such error was the Bidi rule's (CheckBidi)
   Unavailable,  // no UTS #46 implementation on this system
 };
 

@@ -51,7 +51,10 @@ std::string Url::protocol() const { return record_.scheme + ":"; }
 std::string Url::js_host() const {
   if (!record_.has_host()) return {};
   if (!record_.port) return record_.host;
-  return record_.host + ":" + std::to_string(*record_.port);
+  std::string out = record_.host;
+  out.push_back(':');
+  out += std::to_string(*record_.port);
+  return out;
 }
 
 std::string Url::hostname() const { return record_.host; }
@@ -62,12 +65,16 @@ std::string Url::pathname() const { return record_.path; }
 
 std::string Url::search() const {
   if (!record_.query || record_.query->empty()) return {};
-  return "?" + *record_.query;
+  std::string out(1, '?');
+  out += *record_.query;
+  return out;
 }
 
 std::string Url::hash() const {
   if (!record_.fragment || record_.fragment->empty()) return {};
-  return "#" + *record_.fragment;
+  std::string out(1, '#');
+  out += *record_.fragment;
+  return out;
 }
 
 std::string Url::origin() const {
@@ -83,7 +90,10 @@ std::string Url::origin() const {
   if (scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" ||
       scheme == "ftp") {
     std::string out = scheme + "://" + record_.host;
-    if (record_.port) out += ":" + std::to_string(*record_.port);
+    if (record_.port) {
+      out.push_back(':');
+      out += std::to_string(*record_.port);
+    }
     return out;
   }
   return "null";

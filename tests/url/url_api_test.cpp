@@ -196,6 +196,56 @@ TEST(UrlApi, LossyUtf8DecodingReplacesMaximalSubparts) {
   EXPECT_EQ(url->href(), "https://example.com/%EF%BF%BD?%EF%BF%BD#%EF%BF%BD");
 }
 
+// Long non-ASCII domains reach UTS #46 in pieces; the answers must be those of
+// the whole domain, including the Bidi rule that spans labels.
+TEST(UrlApi, LongInternationalDomains) {
+  if (!Url::parse("https://b\xc3\xbc.de/")) GTEST_SKIP() << "no UTS #46 back end on this system";
+  const auto repeat = [](const std::string& unit, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += unit;
+    return s;
+  };
+  const std::string many = repeat(
+      "b\xc3\xbc"
+      "cher.",
+      80);  // "bücher." x 80
+  const std::string many_ascii = repeat("xn--bcher-kva.", 80);
+  const std::string alef = "\xd7\x90";  // U+05D0, a right-to-left label
+  struct Case {
+    std::string host;
+    std::optional<std::string> hostname;  // nullopt: failure
+  };
+  const Case cases[] = {
+      {many + "de", many_ascii + "de"},
+      {many + "de.", many_ascii + "de."},
+      {many + alef, many_ascii + "xn--4db"},
+      // No right-to-left label: a leading digit is fine.
+      {"0a." + many + "de", "0a." + many_ascii + "de"},
+      // A label starting with a digit breaks the Bidi rule once any label is
+      // right-to-left, however far apart the two are.
+      {"0a." + many + alef, std::nullopt},
+      {alef + "." + many + "0a", std::nullopt},
+      // A joiner out of context fails wherever it is.
+      {many + "a\xe2\x80\x8d"
+              "b",
+       std::nullopt},
+      {"a\xe2\x80\x8d"
+       "b." +
+           many + "de",
+       std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto url = Url::parse("https://" + c.host + "/");
+    const std::string label = c.host.substr(0, 40) + "...";
+    if (!c.hostname) {
+      EXPECT_FALSE(url) << label;
+    } else {
+      ASSERT_TRUE(url) << label;
+      EXPECT_EQ(url->hostname(), *c.hostname) << label;
+    }
+  }
+}
+
 // URL Pattern canonicalisation runs single states of the parser on a record.
 TEST(UrlApi, StateOverride) {
   UrlRecord url = *basic_url_parse("https://example.com:8443/a?b#c");

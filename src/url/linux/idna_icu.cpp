@@ -54,7 +54,9 @@ Status to_ascii(std::string_view domain, std::string& out) {
       continue;
     }
     if (U_FAILURE(status)) return Status::Failed;
-    if ((info.errors & ~kIgnoredErrors) != 0) return Status::Failed;
+    const std::uint32_t errors = info.errors & ~kIgnoredErrors;
+    if (errors == UIDNA_ERROR_BIDI) return Status::BidiFailed;
+    if (errors != 0) return Status::Failed;
     buffer.resize(static_cast<std::size_t>(length));
     out = std::move(buffer);
     return Status::Ok;

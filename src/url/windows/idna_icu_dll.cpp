@@ -31,6 +31,7 @@ constexpr std::uint32_t kCheckContextJ = 8;
 constexpr std::uint32_t kNontransitionalToAscii = 0x10;
 constexpr std::uint32_t kNontransitionalToUnicode = 0x20;
 constexpr std::uint32_t kIgnoredErrors = 0x1 | 0x2 | 0x4 | 0x8 | 0x10 | 0x20;  // lengths, hyphens
+constexpr std::uint32_t kBidiError = 0x800;
 constexpr IcuErrorCode kBufferOverflow = 15;
 
 using OpenFn = IcuIdna* (*)(std::uint32_t options, IcuErrorCode* status);
@@ -129,7 +130,9 @@ Status to_ascii(std::string_view domain, std::string& out) {
       continue;
     }
     if (status > 0) return Status::Failed;
-    if ((info.errors & ~kIgnoredErrors) != 0) return Status::Failed;
+    const std::uint32_t errors = info.errors & ~kIgnoredErrors;
+    if (errors == kBidiError) return Status::BidiFailed;
+    if (errors != 0) return Status::Failed;
     out.clear();
     out.reserve(static_cast<std::size_t>(length));
     for (std::int32_t i = 0; i < length; ++i) {
