@@ -25,7 +25,8 @@ Expected<std::string> bytes_argument(const bridge::Arguments& args, std::string_
   std::string bytes;
   bytes.reserve(member->size());
   for (const Json& item : *member) {
-    if (!item.is_number_unsigned() || item.get<std::uint64_t>() > 255) {
+    if (!item.is_number_integer() || item.get<std::int64_t>() < 0 ||
+        item.get<std::int64_t>() > 255) {
       return make_error(
           bridge::invalid_args_error(args.command(), key, "expected an array of bytes"));
     }

@@ -62,8 +62,8 @@ Expected<std::shared_ptr<MenuEntry>> MenuModule::reference(const bridge::Argumen
   } else {
     return invalid(args, key, "expected [rid, kind]");
   }
-  if (!rid_json.is_number_unsigned() || rid_json.get<std::uint64_t>() > UINT32_MAX ||
-      !kind_json.is_string()) {
+  if (!rid_json.is_number_integer() || rid_json.get<std::int64_t>() < 0 ||
+      rid_json.get<std::int64_t>() > std::int64_t{UINT32_MAX} || !kind_json.is_string()) {
     return invalid(args, key, "expected [rid, kind]");
   }
   const auto rid = rid_json.get<std::uint32_t>();
@@ -116,7 +116,8 @@ Expected<Json> MenuModule::create(const bridge::Arguments& args) {
     if (!accelerator) return invalid(args, "options", accelerator.error());
     menu_entry->accelerator = *accelerator;
   }
-  if (options.contains("icon") && options["icon"].is_number_unsigned()) {
+  if (options.contains("icon") && options["icon"].is_number_integer() &&
+      options["icon"].get<std::int64_t>() >= 0) {
     const auto rid = options["icon"].get<std::uint32_t>();
     menu_entry->icon = resources_->get<Image>(rid);
     if (!menu_entry->icon) return make_error(unknown_resource_error(rid));
