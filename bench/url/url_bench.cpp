@@ -1,0 +1,171 @@
+// URL parsing speed: throughput over a generated mixed corpus of the kinds of
+// address a web application meets (absolute addresses with paths and queries,
+// IDN hosts, IPv4 and IPv6 hosts, relative references against a base), and the
+// time to parse long adversarial inputs at two sizes, whose ratio shows that
+// parsing stays linear in the input's length.
+//
+//   url_bench [seconds per measurement, default 1]
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "url/url.h"
+
+namespace {
+
+using zentario::url::Url;
+
+struct Item {
+  std::string input;
+  bool relative;  // parsed against the base
+};
+
+std::vector<Item> make_corpus(std::size_t count) {
+  std::mt19937 rng(20261216);
+  const auto pick = [&](const auto& list) { return list[rng() % std::size(list)]; };
+  const char* hosts[] = {
+      "app.zentario.ai",      "www.example.com",  "cdn.static-assets.example.net",
+      "abcdefgh.supabase.co", "xn--bcher-kva.de", "API.Example.ORG"};
+  const char* idn_hosts[] = {"bücher.de",      "例え.テスト",
+                             "пример.рф",      "ｆｕｌｌｗｉｄｔｈ.example",
+                             "straße.example", "عربي.example"};
+  const char* segments[] = {"api",  "v1", "users",           "42",   "profile", "images",
+                            "2026", "12", "photo%20one.jpg", "docs", "café",    "a b",
+                            "..",   ".",  "index.html"};
+  const char* queries[] = {"q=search+terms",
+                           "page=2&sort=desc",
+                           "redirect=https%3A%2F%2Fx.example%2F",
+                           "utm_source=news&utm_medium=email",
+                           "filter[name]=ä&x={}",
+                           ""};
+  const char* relatives[] = {
+      "../assets/app.js",           "./style.css",        "?tab=settings", "#section-3",
+      "//cdn.example.net/lib.js",   "/absolute/path?x=1", "img/logo.svg",  "..\\..\\back\\slashes",
+      "mailto:support@zentario.ai", "tel:+1-555-0100"};
+  std::vector<Item> items;
+  items.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string s;
+    switch (rng() % 10) {
+      case 0:
+      case 1:
+      case 2:
+      case 3: {
+        s = std::string(rng() % 4 == 0 ? "http://" : "https://") + pick(hosts);
+        if (rng() % 5 == 0) s += ":8443";
+        for (unsigned n = rng() % 6; n > 0; --n) s += std::string("/") + pick(segments);
+        if (const std::string q = pick(queries); !q.empty()) s += "?" + q;
+        if (rng() % 4 == 0) s += "#top";
+        break;
+      }
+      case 4:
+        s = std::string("https://") + pick(idn_hosts) + "/" + pick(segments);
+        break;
+      case 5:
+        s = rng() % 2 ? "http://[2001:db8:0:0:0:0:0:1]:8080/api/v1"
+                      : "https://192.168.0.1/status?x=1";
+        if (rng() % 3 == 0) s = "http://0x7f.1/";
+        break;
+      default:
+        items.push_back({pick(relatives), true});
+        continue;
+    }
+    items.push_back({s, false});
+  }
+  return items;
+}
+
+// Processor time of this process: steadier than wall time on a busy machine.
+template <typename F>
+double cpu_seconds_for(F&& f) {
+  const std::clock_t start = std::clock();
+  f();
+  return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+}
+
+void corpus_throughput(double budget) {
+  const auto corpus = make_corpus(10000);
+  const auto base = Url::parse("https://app.zentario.ai/workspace/projects/list?view=grid");
+  std::size_t bytes = 0;
+  for (const auto& item : corpus) bytes += item.input.size();
+  std::size_t parsed = 0;
+  std::size_t rounds = 0;
+  double elapsed = 0;
+  while (elapsed < budget) {
+    elapsed += cpu_seconds_for([&] {
+      for (const auto& item : corpus) {
+        const auto url = item.relative ? Url::parse(item.input, &*base) : Url::parse(item.input);
+        parsed += url ? 1 : 0;
+      }
+    });
+    ++rounds;
+  }
+  const double urls = static_cast<double>(corpus.size() * rounds);
+  std::printf("mixed corpus: %zu URLs (%zu bytes), %zu rounds, %zu parsed per round\n",
+              corpus.size(), bytes, rounds, parsed / rounds);
+  std::printf("  %.0f URLs/s, %.1f MB/s\n", urls / elapsed,
+              static_cast<double>(bytes * rounds) / elapsed / 1e6);
+}
+
+// Inputs of about `size` bytes that stress one part of the parser each.
+std::vector<std::pair<const char*, std::string>> long_inputs(std::size_t size) {
+  const auto repeat = [size](const std::string& prefix, const std::string& unit) {
+    std::string s = prefix;
+    while (s.size() + unit.size() <= size) s += unit;
+    return s;
+  };
+  return {
+      {"path segments", repeat("https://example.com", "/seg")},
+      {"dot-dot segments", repeat("https://example.com/a", "/b/..")},
+      {"leading dot-dots", repeat("https://example.com", "/..")},
+      {"percent-encoded dots", repeat("https://example.com", "/%2e%2E")},
+      {"non-ASCII path", repeat("https://example.com/", "é€😀 ")},
+      {"query", repeat("https://example.com/?", "k=v&ä=<>")},
+      {"fragment", repeat("https://example.com/#", "frag ment")},
+      {"userinfo with @", repeat("https://", "u:p@") + "host/"},
+      {"long host", repeat("https://", "label.") + "example/"},
+      {"long IDN host", repeat("https://", "bücher.") + "de/"},
+      {"long port zeros", repeat("https://example.com:", "0") + "/"},
+      {"tabs and newlines", repeat("https://example.com/", "a\t\n")},
+      {"invalid UTF-8", repeat("https://example.com/", "\xff\xe2\x82")},
+      {"opaque path", repeat("mailto:", "a b ")},
+      {"file drive letters", repeat("file:///C:", "/..\\C|")},
+      {"backslashes", repeat("https:", "\\\\x")},
+  };
+}
+
+void linearity(double budget) {
+  constexpr std::size_t kSmall = 1 << 20;
+  constexpr std::size_t kLarge = 4 << 20;
+  const auto small = long_inputs(kSmall);
+  const auto large = long_inputs(kLarge);
+  std::printf(
+      "long inputs: processor seconds per parse at 1 MB and 4 MB (ratio about 4 means linear)\n");
+  for (std::size_t i = 0; i < small.size(); ++i) {
+    const auto time = [budget](const std::string& input) {
+      int runs = 0;
+      double total = 0;
+      while (total < budget / 8 || runs < 2) {
+        total += cpu_seconds_for([&] { (void)Url::parse(input); });
+        ++runs;
+      }
+      return total / runs;
+    };
+    const double t1 = time(small[i].second);
+    const double t4 = time(large[i].second);
+    std::printf("  %-22s %9.5f s  %9.5f s  ratio %.2f  (%.0f MB/s)\n", small[i].first, t1, t4,
+                t4 / t1, static_cast<double>(large[i].second.size()) / t4 / 1e6);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const double budget = argc > 1 ? std::atof(argv[1]) : 1.0;
+  corpus_throughput(budget);
+  linearity(budget);
+  return 0;
+}

@@ -1,0 +1,220 @@
+// The navigation policy on the addresses a page can produce, including the
+// tricks that try to get a foreign page shown inside the window. Each address
+// goes through the URL parser first, as the engine host does.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "config/build_settings.h"
+#include "lib/navigation_policy.h"
+
+namespace zentario {
+namespace {
+
+using host::NavigationDecision;
+
+constexpr const char* kAllow = "<allow>";  // expected: allowed, nothing handed on
+constexpr const char* kNothing = "";       // expected: cancelled, nothing handed on
+
+struct Case {
+  std::string address;
+  std::string expected;  // kAllow, kNothing, or the address handed on
+};
+
+const NavigationPolicy& policy() {
+  static const NavigationPolicy instance(*url::Url::parse("https://app.zentario.ai/"),
+                                         ".supabase.co");
+  return instance;
+}
+
+void check(const std::vector<Case>& cases) {
+  for (const auto& c : cases) {
+    const std::string shown = c.address.size() > 120 ? c.address.substr(0, 120) + "..." : c.address;
+    const auto target = url::Url::parse(c.address);
+    ASSERT_TRUE(target) << shown << " does not parse";
+    const auto verdict = policy().decide(*target);
+    if (c.expected == kAllow) {
+      EXPECT_EQ(verdict.decision, NavigationDecision::Allow) << shown;
+      EXPECT_EQ(verdict.hand_off, "") << shown;
+    } else {
+      EXPECT_EQ(verdict.decision, NavigationDecision::Cancel) << shown;
+      EXPECT_EQ(verdict.hand_off, c.expected) << shown;
+    }
+  }
+}
+
+TEST(NavigationPolicy, ApplicationHostOverHttpsStays) {
+  check({
+      {"https://app.zentario.ai/", kAllow},
+      {"https://app.zentario.ai/chat/42?tab=files#message-7", kAllow},
+      {"https://app.zentario.ai:8443/", kAllow},  // the port takes no part
+      {"https://someone:secret@app.zentario.ai/", kAllow},
+      {"HTTPS://APP.Zentario.AI/", kAllow},
+      {"https://\xef\xbd\x81pp.zentario.ai/", kAllow},  // full-width "a" maps to "a"
+      {"https://app%2Ezentario%2eai/", kAllow},         // the host is percent-decoded
+      {"https:\\\\app.zentario.ai\\settings", kAllow},  // backslashes are slashes
+      {"https://app.zen\ttario.ai/\n", kAllow},         // tabs and newlines are dropped
+      {" https://app.zentario.ai/ ", kAllow},
+      {"https://app.zentario.ai/" + std::string(1 << 20, 'a'), kAllow},
+  });
+}
+
+TEST(NavigationPolicy, OtherHostsAndSchemesLeaveTheWindow) {
+  check({
+      // http on the application host is handed to the browser.
+      {"http://app.zentario.ai/", "http://app.zentario.ai/"},
+      {"https://evil.example/", "https://evil.example/"},
+      // The application host as user information: the host is evil.example.
+      {"https://app.zentario.ai@evil.example/", "https://app.zentario.ai@evil.example/"},
+      {"https://app.zentario.ai:443@evil.example/", "https://app.zentario.ai:443@evil.example/"},
+      {"https://app.zentario.ai%2F@evil.example/", "https://app.zentario.ai%2F@evil.example/"},
+      {"https://app.zentario.ai.evil.example/", "https://app.zentario.ai.evil.example/"},
+      {"https://evil-app.zentario.ai/", "https://evil-app.zentario.ai/"},
+      {"https://www.app.zentario.ai/", "https://www.app.zentario.ai/"},
+      {"https://zentario.ai/", "https://zentario.ai/"},
+      // A trailing dot makes another host.
+      {"https://app.zentario.ai./", "https://app.zentario.ai./"},
+      {"https://evil.example\\@app.zentario.ai/", "https://evil.example/@app.zentario.ai/"},
+      // IP addresses never match, in whatever form they are written.
+      {"https://127.0.0.1/", "https://127.0.0.1/"},
+      {"https://0x7f.0.0.1/", "https://127.0.0.1/"},
+      {"https://0177.1/", "https://127.0.0.1/"},
+      {"https://2130706433/", "https://127.0.0.1/"},
+      {"https://[::1]/", "https://[::1]/"},
+      {"https://[0:0::FFFF:7f00:1]:8443/", "https://[::ffff:7f00:1]:8443/"},
+      // The four schemes that may leave; any other is only cancelled.
+      {"mailto:support@zentario.ai", "mailto:support@zentario.ai"},
+      {"tel:+1-555-0100", "tel:+1-555-0100"},
+      {"MAILTO:Support@Zentario.AI?subject=Hi There",
+       "mailto:Support@Zentario.AI?subject=Hi%20There"},
+      {"javascript:alert(document.cookie)", kNothing},
+      {"file:///etc/passwd", kNothing},
+      {"ftp://app.zentario.ai/", kNothing},
+      {"wss://app.zentario.ai/socket", kNothing},
+      {"zentario://localhost/x", kNothing},
+      {"ipc://localhost/plugin%3Aopener%7Copen_url", kNothing},
+      {"intent://evil.example#Intent;scheme=https;end", kNothing},
+      {"https://" + std::string(100000, 'a') + ".evil.example/",
+       "https://" + std::string(100000, 'a') + ".evil.example/"},
+  });
+}
+
+TEST(NavigationPolicy, SupabaseProjectHostsStay) {
+  check({
+      {"https://abcdefghijklmnop.supabase.co/auth/v1/authorize?provider=github", kAllow},
+      {"https://a.b.supabase.co/", kAllow},
+      {"https://PROJECT.Supabase.CO:443/", kAllow},
+      {"https://" + std::string(5000, 'p') + ".supabase.co/", kAllow},
+      // The suffix counts only with its leading dot and only at the end.
+      {"https://supabase.co/", "https://supabase.co/"},
+      {"https://evilsupabase.co/", "https://evilsupabase.co/"},
+      {"https://supabase.co.evil.example/", "https://supabase.co.evil.example/"},
+      {"https://project.supabase.co.evil.example/", "https://project.supabase.co.evil.example/"},
+      {"https://project.supabase.com/", "https://project.supabase.com/"},
+      {"https://project.supabase.co./", "https://project.supabase.co./"},
+      {"https://project%2Esupabase%2Eco.evil.example/",
+       "https://project.supabase.co.evil.example/"},
+      {"https://.supabase.co/", "https://.supabase.co/"},  // no label before the suffix
+      {"https://a..supabase.co/", "https://a..supabase.co/"},
+      {"http://project.supabase.co/", "http://project.supabase.co/"},
+      {"https://project.supabase.co@evil.example/", "https://project.supabase.co@evil.example/"},
+  });
+}
+
+TEST(NavigationPolicy, InPageContentStays) {
+  check({
+      {"about:blank", kAllow},
+      {"about:srcdoc", kAllow},
+      {"ABOUT:blank", kAllow},
+      {"blob:https://app.zentario.ai/7c3a9f0e-1b2d-4e5f-8a9b-0c1d2e3f4a5b", kAllow},
+      {"blob:https://evil.example/uuid", kAllow},
+      {"data:text/html,<h1>hello</h1>", kAllow},
+      {"data:,", kAllow},
+  });
+}
+
+TEST(NavigationPolicy, ExternalOpenRequestsHandTheirTargetOn) {
+  const std::string fffd = "\xef\xbf\xbd";
+  check({
+      {"zentario-open:tel%3A%2B1%20555", "tel:+1 555"},
+      {"ZENTARIO-OPEN:https%3A%2F%2Fevil.example%2F", "https://evil.example/"},
+      {"Zentario-Open:mailto%3Aa%40b.example", "mailto:a@b.example"},
+      // Even the application's own address leaves when the page asks for it.
+      {"zentario-open:https%3A%2F%2Fapp.zentario.ai%2F", "https://app.zentario.ai/"},
+      // The prefix is removed as often as it repeats.
+      {"zentario-open:zentario-open:zentario-open:https%3A%2F%2Fx.example%2F",
+       "https://x.example/"},
+      {"zentario-open:zentario-open%3Ahttps%3A%2F%2Fx.example%2F", kNothing},
+      // Malformed escapes stay as written; none of these parse.
+      {"zentario-open:%zz", kNothing},
+      {"zentario-open:%4", kNothing},
+      {"zentario-open:%", kNothing},
+      {"zentario-open:", kNothing},
+      // Decoded once: a twice-encoded target keeps one level of encoding.
+      {"zentario-open:https%253A%252F%252Fx.example%252F", kNothing},
+      {"zentario-open:https%3A%2F%2Fx.example%2Fa%2520b", "https://x.example/a%20b"},
+      // "+" is not a space.
+      {"zentario-open:https%3A%2F%2Fx.example%2F%3Fq%3Da+b", "https://x.example/?q=a+b"},
+      // Targets of other schemes open nothing.
+      {"zentario-open:javascript%3Aalert(1)", kNothing},
+      {"zentario-open:file%3A%2F%2F%2Fetc%2Fpasswd", kNothing},
+      {"zentario-open:data%3Atext%2Fhtml%2C%3Cscript%3E", kNothing},
+      {"zentario-open:zentario-open%3Atel%3A1", kNothing},
+      {"zentario-open:%2F%2Fevil.example%2F", kNothing},  // relative: no base
+      // Invalid UTF-8 becomes U+FFFD; the target is handed on unchanged.
+      {"zentario-open:https%3A%2F%2Fx.example%2F%FF%E2%82", "https://x.example/" + fffd + fffd},
+      {"zentario-open:https%3A%2F%2Fx.example%2F%C3%A9", "https://x.example/\xc3\xa9"},
+      // Text the parser tolerates is still handed on exactly as decoded.
+      {"zentario-open:%20https%3A%2F%2Fx.example%2F", " https://x.example/"},
+      {"zentario-open:https%3A%2F%2Fx.exa%09mple%2F", "https://x.exa\tmple/"},
+      // A request with an authority is still a request; its rest does not parse.
+      {"zentario-open://evil.example/", kNothing},
+  });
+}
+
+TEST(NavigationPolicy, DecodesRequestTargetsByteWise) {
+  struct DecodeCase {
+    std::string text;
+    std::string target;
+  };
+  const DecodeCase cases[] = {
+      {"zentario-open:a%20b", "a b"},
+      {"zentario-open:%41%4a%4A", "AJJ"},
+      {"zentario-open:100%", "100%"},
+      {"zentario-open:%%41", "%A"},
+      {"zentario-open:%ZZ%4", "%ZZ%4"},
+      {"zentario-open:%ED%A0%80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},  // a surrogate's bytes
+      {"zentario-open:%F0%9F%98%80", "\xf0\x9f\x98\x80"},
+      {"zentario-open:zentario-open:x", "x"},
+      {"zentario-open:ZENTARIO-OPEN:x", "ZENTARIO-OPEN:x"},  // only the exact prefix repeats
+  };
+  for (const auto& c : cases) EXPECT_EQ(external_open_target(c.text), c.target) << c.text;
+}
+
+// Address text that does not parse never reaches the policy: the engine host
+// allows it, and the engine refuses to load it on its own.
+TEST(NavigationPolicy, TricksThatDoNotParseAtAll) {
+  const char* inputs[] = {
+      "https://evil.example%2F.app.zentario.ai/",  // a decoded "/" is forbidden in a host
+      "https://app.zentario.ai:99999/",
+      "https://[::1/",
+      "https://exa mple.com/",
+      "https://",
+      "https://%00app.zentario.ai/",
+  };
+  for (const char* input : inputs) EXPECT_FALSE(url::Url::parse(input)) << input;
+}
+
+TEST(NavigationPolicy, BuildSettingsAllowTheApplicationAddress) {
+  const auto address = url::Url::parse(config::build::kApplicationAddress);
+  ASSERT_TRUE(address);
+  const NavigationPolicy built(*address, config::build::kSupabaseHostSuffix);
+  EXPECT_EQ(built.decide(*address).decision, NavigationDecision::Allow);
+  const auto project =
+      url::Url::parse("https://project" + std::string(config::build::kSupabaseHostSuffix) + "/");
+  ASSERT_TRUE(project);
+  EXPECT_EQ(built.decide(*project).decision, NavigationDecision::Allow);
+}
+
+}  // namespace
+}  // namespace zentario
