@@ -421,12 +421,211 @@ TEST_F(WindowTest, NavigationsWithinTheApplicationGoAhead) {
   EXPECT_TRUE(hand_offs_.empty());
 }
 
+// The "ipc" scheme: requests reach the hook whole; answers come from any thread.
+
+class SchemeTest : public WindowTest {
+ protected:
+  void on_scheme_request(const host::SchemeRequest& request,
+                         const host::SchemeResponder& respond) override {
+    scheme_requests_.push_back(request);
+    if (request.uri == "ipc://localhost/unanswered") return;  // the responder is dropped unanswered
+    // Answered from a worker thread, as command work is.
+    std::thread([respond, body = request.body] {
+      respond({201,
+               {{"Content-Type", "application/octet-stream"},
+                {"Access-Control-Allow-Origin", "*"},
+                {"Access-Control-Expose-Headers", "Zentario-Response"},
+                {"Zentario-Response", "ok"}},
+               "echo:" + body});
+    }).detach();
+  }
+};
+
+std::string header(const host::Headers& headers, const std::string& name) {
+  for (const auto& [key, value] : headers) {
+    if (g_ascii_strcasecmp(key.c_str(), name.c_str()) == 0) return value;
+  }
+  return "(absent)";
+}
+
+TEST_F(SchemeTest, RequestsReachTheHookAndAnswersFromAnyThreadReachThePage) {
+  server_.page("/fetch.html", page(script(R"(
+    function bytes(buffer) { return Array.from(new Uint8Array(buffer)).join(','); }
+    fetch('ipc://localhost/plugin%3Aapp%7Cname', { method: 'POST',
+        headers: { 'Content-Type': 'application/octet-stream', 'Zentario-Invoke-Key': 'key' },
+        body: new Uint8Array([0, 255, 1, 128]) })
+      .then(function (r) { return r.arrayBuffer().then(function (b) {
+        ipc.postMessage('answer ' + r.status + ' ' + r.headers.get('Zentario-Response') + ' ' + bytes(b)); }); })
+      .catch(function (e) { ipc.postMessage('answer failed ' + e); });
+    fetch('ipc://localhost/unanswered', { method: 'POST', body: 'x' })
+      .then(function (r) { ipc.postMessage('unanswered ' + r.status); },
+            function () { ipc.postMessage('unanswered rejected'); });
+    fetch('zentario://localhost/index.html')
+      .then(function (r) { ipc.postMessage('internal ' + r.status); },
+            function (e) { ipc.postMessage('internal failed ' + e); });
+  )")));
+  open(options("/fetch.html"));
+  auto answer = wait_message("answer ");
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->text, "answer 201 ok 101,99,104,111,58,0,255,1,128");
+  auto unanswered = wait_message("unanswered ");
+  ASSERT_TRUE(unanswered);
+  EXPECT_EQ(unanswered->text, "unanswered rejected");
+  auto internal = wait_message("internal ");
+  ASSERT_TRUE(internal);
+  EXPECT_EQ(internal->text, "internal 404");
+
+  auto request = std::find_if(scheme_requests_.begin(), scheme_requests_.end(), [](auto& r) {
+    return r.uri == "ipc://localhost/plugin%3Aapp%7Cname";
+  });
+  ASSERT_NE(request, scheme_requests_.end());
+  EXPECT_EQ(request->method, "POST");
+  EXPECT_EQ(request->body, std::string("\x00\xff\x01\x80", 4));
+  EXPECT_EQ(request->webview_label, "main");
+  EXPECT_EQ(header(request->headers, "Zentario-Invoke-Key"), "key");
+  // Set by the engine; the page cannot choose it.
+  EXPECT_EQ(header(request->headers, "Origin"), server_.origin(kApp));
+}
+
+// File drops from another application go to the hook; the page sees nothing.
+
+void offer_file(GtkWidget* /*source*/, GdkDragContext* /*context*/, GtkSelectionData* data,
+                guint /*info*/, guint /*time*/, gpointer /*unused*/) {
+  gchar* uris[] = {const_cast<gchar*>("file:///tmp/dropped%20file.txt"), nullptr};
+  gtk_selection_data_set_uris(data, uris);
+}
+
+TEST_F(WindowTest, FileDropsAreReportedToTheHookAndNeverReachThePage) {
+  server_.page("/drop.html", page(script(R"(
+    ['dragenter', 'dragover', 'drop', 'dragleave'].forEach(function (type) {
+      window.addEventListener(type, function () { ipc.postMessage('page saw ' + type); }, true);
+    });
+    ipc.postMessage('ready');
+  )")));
+  open(options("/drop.html"));
+  ASSERT_TRUE(wait_message("ready"));
+  GtkWindow* window = engine_->native_main_window()->window;
+
+  // Another window offers a file, the way a file manager does.
+  GtkWidget* source_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget* source = gtk_event_box_new();
+  gtk_widget_set_size_request(source, 200, 200);
+  gtk_container_add(GTK_CONTAINER(source_window), source);
+  GtkTargetEntry uri_list{const_cast<gchar*>("text/uri-list"), 0, 0};
+  gtk_drag_source_set(source, GDK_BUTTON1_MASK, &uri_list, 1, GDK_ACTION_COPY);
+  g_signal_connect(source, "drag-data-get", G_CALLBACK(offer_file), nullptr);
+  gtk_window_move(GTK_WINDOW(source_window), 1400, 100);
+  gtk_widget_show_all(source_window);
+  ASSERT_TRUE(pump_until([&] { return gtk_widget_get_mapped(source_window); }));
+  settle(300);
+
+  auto drag_to = [&](bool drop) {
+    move_pointer_x11(GTK_WINDOW(source_window), 100, 100);
+    settle(100);
+    press_button_x11(window, true);
+    settle(100);
+    for (int step = 0; step <= 10; ++step) {
+      move_pointer_x11(GTK_WINDOW(source_window), 100 - step * 20, 100);
+      settle(50);
+    }
+    for (int step = 0; step <= 10; ++step) {
+      move_pointer_x11(window, 300 + step * 10, 300);
+      settle(50);
+    }
+    if (!drop) {
+      move_pointer_x11(GTK_WINDOW(source_window), 100, 100);
+      settle(200);
+    }
+    press_button_x11(window, false);
+    settle(500);
+  };
+
+  drag_to(true);
+  ASSERT_GE(drags_.size(), 2u);
+  EXPECT_EQ(drags_.front().kind, host::DragEventKind::Entered);
+  EXPECT_EQ(drags_.front().paths, std::vector<std::string>{"/tmp/dropped file.txt"});
+  EXPECT_EQ(drags_.back().kind, host::DragEventKind::Dropped);
+  EXPECT_EQ(drags_.back().paths, std::vector<std::string>{"/tmp/dropped file.txt"});
+  EXPECT_EQ(drags_.back().x, 400);
+  EXPECT_EQ(drags_.back().y, 300);
+  for (std::size_t i = 1; i + 1 < drags_.size(); ++i)
+    EXPECT_EQ(drags_[i].kind, host::DragEventKind::Over);
+
+  drags_.clear();
+  drag_to(false);
+  ASSERT_GE(drags_.size(), 2u);
+  EXPECT_EQ(drags_.front().kind, host::DragEventKind::Entered);
+  EXPECT_EQ(drags_.back().kind, host::DragEventKind::Left);
+
+  for (const auto& message : messages_)
+    EXPECT_EQ(message.text.rfind("page saw", 0), std::string::npos) << message.text;
+  gtk_widget_destroy(source_window);
+}
+
+// The profile keeps the page's cookies between runs of the program.
+
+std::string self_path() {
+  std::error_code error;
+  return std::filesystem::read_symlink("/proc/self/exe", error).string();
+}
+
+// One run of the program in a process of its own: "set" stores a cookie,
+// "get" prints what the page sees; each closes its window when done.
+int run_cookie_stage(const std::string& stage, const std::string& identifier) {
+  TestServer server;
+  server.page(
+      "/cookie.html",
+      page(script(
+          stage == "set"
+              ? "document.cookie = 'session=kept; max-age=3600; path=/'; ipc.postMessage('set')"
+              : "ipc.postMessage('cookie ' + document.cookie)")));
+  auto created = host::create_engine_host({identifier, std::nullopt});
+  if (!created.ok()) return 2;
+  auto engine = std::move(*created);
+  std::string seen;
+  host::WindowOptions options;
+  options.width = 400;
+  options.height = 600;
+  options.address = server.origin(kApp) + "/cookie.html";
+  options.hooks.page_message = [&](std::shared_ptr<host::WebView>, std::string text, url::Url) {
+    seen = text;
+    gtk_window_close(engine->native_main_window()->window);
+  };
+  if (!engine->open_main_window(std::move(options)).ok()) return 3;
+  engine->run();
+  std::printf("%s\n", seen.c_str());
+  return 0;
+}
+
+TEST(ProfileTest, ACookieSurvivesARestart) {
+  const std::string identifier = "test.cookies";
+  auto run = [&](const char* stage) {
+    std::string self = self_path();
+    const gchar* argv[] = {self.c_str(), "--cookie-stage", stage, identifier.c_str(), nullptr};
+    gchar* out = nullptr;
+    gint status = 0;
+    EXPECT_TRUE(g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr,
+                             G_SPAWN_STDERR_TO_DEV_NULL, nullptr, nullptr, &out, nullptr, &status,
+                             nullptr));
+    EXPECT_TRUE(g_spawn_check_wait_status(status, nullptr)) << stage;
+    std::string text = out ? out : "";
+    g_free(out);
+    return text;
+  };
+  EXPECT_EQ(run("set"), "set\n");
+  EXPECT_EQ(run("get"), "cookie session=kept\n");
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(g_get_user_data_dir()) /
+                                               identifier / "cookies.sqlite"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // A profile root of the test's own; every test gets its own profile in it.
   std::string root =
       std::filesystem::temp_directory_path() / ("host-window-test-" + std::to_string(getpid()));
+  if (argc == 4 && std::string(argv[1]) == "--cookie-stage")
+    return run_cookie_stage(argv[2], argv[3]);
   setenv("XDG_DATA_HOME", root.c_str(), 1);
   ::testing::InitGoogleTest(&argc, argv);
   int status = RUN_ALL_TESTS();

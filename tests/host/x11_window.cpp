@@ -36,3 +36,20 @@ bool click_x11_window(GtkWindow* window, int x, int y) {
   XFlush(display);
   return true;
 }
+
+void move_pointer_x11(GtkWindow* window, int x, int y) {
+  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
+  int origin_x = 0;
+  int origin_y = 0;
+  gdk_window_get_origin(gdk_window, &origin_x, &origin_y);
+  Display* display = GDK_DISPLAY_XDISPLAY(gdk_window_get_display(gdk_window));
+  XTestFakeMotionEvent(display, -1, origin_x + x, origin_y + y, CurrentTime);
+  XFlush(display);
+}
+
+void press_button_x11(GtkWindow* window, bool press) {
+  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
+  Display* display = GDK_DISPLAY_XDISPLAY(gdk_window_get_display(gdk_window));
+  XTestFakeButtonEvent(display, 1, press ? True : False, CurrentTime);
+  XFlush(display);
+}

@@ -16,3 +16,8 @@ bool read_x11_window(GtkWindow* window, X11WindowFacts* facts);
 
 // A real pointer click at (x, y) of the window, through the XTest extension.
 bool click_x11_window(GtkWindow* window, int x, int y);
+
+// Pointer steps through the XTest extension, for drags between windows:
+// move to (x, y) of the window, press or release the first button.
+void move_pointer_x11(GtkWindow* window, int x, int y);
+void press_button_x11(GtkWindow* window, bool press);

@@ -98,7 +98,7 @@ class PendingAnswer {
 void answer_now(WebKitURISchemeRequest* request, int status) {
   SchemeResponse response;
   response.status = status;
-  response.headers = {{"Content-Type", "text/plain"}};
+  response.headers = {{"Content-Type", "text/plain"}, {"Access-Control-Allow-Origin", "*"}};
   finish(request, std::move(response));
 }
 
