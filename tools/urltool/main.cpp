@@ -12,7 +12,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "url/remote_pattern.h"
 #include "url/url.h"
+#include "url/url_pattern.h"
 
 namespace {
 
@@ -43,6 +45,24 @@ Answer parse_answer(const json& request) {
   };
 }
 
+// Whether the remote pattern (constructor string with the access list's
+// defaults) matches new URL(input, base); compile and match errors as
+// {"error": ...}.
+Answerer pattern_answerer(std::string_view pattern_text) {
+  auto compiled = zentario::url::compile_remote_pattern(pattern_text);
+  if (!compiled) {
+    return [message = compiled.error()](const json&) { return Answer{{"error", message}}; };
+  }
+  return [pattern = std::move(compiled.value())](const json& request) {
+    const std::string input = request.at("input").get<std::string>();
+    const auto base = optional_string(request, "base");
+    const auto matched = pattern.test(zentario::url::UrlPatternInput(
+        input, base ? std::optional<std::string_view>(*base) : std::nullopt));
+    if (!matched) return Answer{{"error", matched.error()}};
+    return Answer{{"match", matched.value()}};
+  };
+}
+
 int usage() {
   std::cerr
       << "usage: zentario-urltool [--pattern PATTERN] < lines of {\"input\": ..., \"base\": ...}\n";
@@ -56,10 +76,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--pattern" && i + 1 < argc) {
-      // URL pattern mode, answering {"match": true|false} or {"error": "..."}
-      // per input: set `answer` to the pattern's answerer here.
-      std::cerr << "zentario-urltool: --pattern is not available yet\n";
-      return 2;
+      answer = pattern_answerer(argv[++i]);
+      continue;
     }
     return usage();
   }
