@@ -1,6 +1,7 @@
 #include "url/pattern_parser.h"
 
 #include <optional>
+#include <set>
 
 #include "url/pattern_escape.h"
 #include "url/pattern_tokenizer.h"
@@ -176,11 +177,9 @@ class PatternParser {
     } else if (regexp_or_wildcard) {
       name = std::to_string(next_numeric_name_++);
     }
-    for (const Part& part : parts_) {
-      if (part.name == name) {
-        error_ = make_error("invalid pattern: duplicate group name '" + name + "'");
-        return false;
-      }
+    if (!names_.insert(name).second) {
+      error_ = make_error("invalid pattern: duplicate group name '" + name + "'");
+      return false;
     }
     auto encoded_prefix = encode(prefix);
     if (!encoded_prefix) return false;
@@ -196,6 +195,7 @@ class PatternParser {
   const EncodingCallback& encode_;
   std::string segment_wildcard_regexp_;
   std::vector<Part> parts_;
+  std::set<std::string> names_;  // group names so far (fixed text has none)
   std::string pending_fixed_value_;
   std::size_t index_ = 0;
   unsigned next_numeric_name_ = 0;
