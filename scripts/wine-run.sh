@@ -13,5 +13,12 @@ fi
 export WINEPREFIX=$prefix
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+# Tests run without a display, so that no dialog can wait for a click; a test
+# that needs one starts its own X server and names it here.
+if [ -n "${ZENTARIO_WINE_DISPLAY:-}" ]; then
+  export DISPLAY=$ZENTARIO_WINE_DISPLAY
+else
+  unset DISPLAY
+fi
 "$here/wine-session.sh" start "$WINEPREFIX"
 exec wine "$@"

@@ -1,0 +1,36 @@
+// Hands an address to the Windows shell, which opens it with the handler
+// registered for its scheme (browser, mail program, telephony application).
+#include <shellapi.h>
+#include <windows.h>
+
+#include <string>
+
+#include "lib/windows/system_error.h"
+#include "opener/external_opener.h"
+
+namespace zentario::opener {
+namespace {
+
+class ShellOpener final : public ExternalOpener {
+ public:
+  Expected<void> open(std::string_view target) override {
+    const std::wstring file = windows::widen(target);
+    SHELLEXECUTEINFOW request{};
+    request.cbSize = sizeof request;
+    request.fMask = 0;         // the shell may show its own error dialog
+    request.hwnd = nullptr;    // no owner window
+    request.lpVerb = nullptr;  // the default verb of the address's type
+    request.lpFile = file.c_str();
+    request.lpParameters = nullptr;
+    request.lpDirectory = nullptr;
+    request.nShow = SW_SHOWNORMAL;
+    if (ShellExecuteExW(&request)) return {};
+    return make_error(windows::os_error_text(GetLastError()));
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<ExternalOpener> create_system_opener() { return std::make_unique<ShellOpener>(); }
+
+}  // namespace zentario::opener
