@@ -13,7 +13,8 @@ export WINEDEBUG=${WINEDEBUG:--all}
 # No Mono or Gecko: nothing here needs them, and asking for them opens dialogs.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 
-quiet() { "$@" </dev/null >/dev/null 2>&1; }
+# fd 9 holds the lock: no Wine process may keep it.
+quiet() { "$@" </dev/null >/dev/null 2>&1 9>&-; }
 
 start() {
   mkdir -p "$(dirname "$WINEPREFIX")"
