@@ -142,6 +142,45 @@ describe("globals", () => {
     }
   });
 
+  test("page code watching Object.prototype never sees the key", async () => {
+    for (const platform of ["windows", "linux"]) {
+      const { context, page } = await openPage({ platform });
+      const stolen = await page.evaluate(async (key) => {
+        const seen = [];
+        let looking = false;
+        const look = (value) => {
+          if (looking || window.__testInRig) return;
+          looking = true;
+          try {
+            seen.push(typeof value === "string" ? value : Object.values(value).map(String).join(" "));
+          } catch (e) {
+            // not readable
+          } finally {
+            looking = false;
+          }
+        };
+        const names = ["zentario-invoke-key", "__ZENTARIO_INVOKE_KEY__", "toJSON", "__ZENTARIO_TO_IPC_KEY__",
+                       "signal", "window", "referrer", "customProtocolIpcBlocked", "options", "payload"];
+        for (const name of names) {
+          Object.defineProperty(Object.prototype, name, {
+            configurable: true,
+            get() { look(this); return undefined; },
+            set(value) { look(value); look(this); },
+          });
+        }
+        try {
+          await window.__ZENTARIO_INTERNALS__.invoke("test|first", { a: 1 }, { headers: { "X-A": "1" } });
+          await window.__ZENTARIO_INTERNALS__.invoke("test|second", { b: 2 });
+        } finally {
+          for (const name of names) delete Object.prototype[name];
+        }
+        return seen.filter((text) => text.includes(key));
+      }, invokeKey);
+      assert.deepEqual(stolen, [], platform);
+      await context.close();
+    }
+  });
+
   test("a bridge object that exists already is kept", async () => {
     const { context, page } = await openPage({
       before: ["window.__ZENTARIO_INTERNALS__ = window.__earlier = { own: 1 };"],

@@ -92,11 +92,21 @@ const recorderScript = `(() => {
     sent.push({ transport: "scheme", url: String(url) });
     return realFetch.apply(this, arguments);
   };
+  // Whether the rig itself is handling a message (its own objects are no
+  // part of what the page scripts expose).
+  let inRig = false;
+  Object.defineProperty(window, "__testInRig", { get: () => inRig });
+  const post = window.__testHostPost;
   Object.defineProperty(window, "ipc", {
     value: Object.freeze({
       postMessage(text) {
         sent.push({ transport: "channel", text: String(text) });
-        window.__testHostPost(String(text));
+        inRig = true;
+        try {
+          post(String(text));
+        } finally {
+          inRig = false;
+        }
       },
     }),
   });

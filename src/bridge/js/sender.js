@@ -54,9 +54,16 @@ function rawBytes(payload) {
   return null;
 }
 
+// Every object that holds the key has no prototype, so page code that added
+// accessors to Object.prototype (toJSON, a header name, a fetch option) is
+// never called with it.
+function bareObject(members) {
+  return Object.assign(Object.create(null), members);
+}
+
 // Header names lower-cased, so a caller's header never doubles one of ours.
 function headerRecord(given) {
-  const record = {};
+  const record = Object.create(null);
   if (given === undefined || given === null) {
     return record;
   }
@@ -69,20 +76,20 @@ function headerRecord(given) {
 }
 
 function sendOverChannel(message) {
-  const options = Object.assign({}, message.options);
+  const options = bareObject(message.options);
   if (options.headers !== undefined) {
     options.headers = headerRecord(options.headers);
   }
   options.customProtocolIpcBlocked = schemeFailed;
   const bytes = rawBytes(message.payload);
-  const call = {
+  const call = bareObject({
     cmd: message.cmd,
     callback: message.callback,
     error: message.error,
     payload: bytes === null ? message.payload : Array.from(bytes),
     options: options,
     __ZENTARIO_INVOKE_KEY__: invokeKey,
-  };
+  });
   window.ipc.postMessage(encodeJson(call));
 }
 
@@ -107,11 +114,9 @@ function sendOverScheme(message) {
   headers['zentario-invoke-key'] = invokeKey;
   const body = bytes === null ? encodeJson(message.payload) : bytes;
 
-  fetchRequest(internals.convertFileSrc(message.cmd, 'ipc'), {
-    method: 'POST',
-    body: body,
-    headers: headers,
-  })
+  fetchRequest(
+      internals.convertFileSrc(message.cmd, 'ipc'),
+      bareObject({method: 'POST', body: body, headers: headers}))
       .then(
           function(response) {
             const handlerId = response.headers.get('Zentario-Response') === 'ok' ?
