@@ -126,6 +126,7 @@ export async function openContext(browser, options = {}) {
     before = [],
     answer = defaultAnswer,
     failScheme = false,
+    scripts = pageScripts({ platform, ...scriptOptions }),
   } = options;
   const context = await browser.newContext();
   const host = { calls: [], errors: [], answer };
@@ -212,7 +213,7 @@ export async function openContext(browser, options = {}) {
   for (const script of before) {
     await context.addInitScript({ content: script });
   }
-  for (const script of pageScripts({ platform, ...scriptOptions })) {
+  for (const script of scripts) {
     await context.addInitScript({ content: script });
   }
   return { context, host };

@@ -2,6 +2,7 @@
 // service that checks the options record's types like the real one.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
+import { fill, readScript, wrapModuleScript } from "./scripts.mjs";
 import { defaultAnswer, launchBrowser, openContext, sentCommands, startServer, until, waitForCalls } from "./harness.mjs";
 
 let browser;
@@ -132,6 +133,19 @@ describe("permission", () => {
       await context.close();
     });
   }
+});
+
+test("without a bridge object, calls fail like refused commands", async () => {
+  const alone = wrapModuleScript(fill(readScript("notifications/notification_api.js"), { __TEMPLATE_windows__: "true" }));
+  const { context, page, errors } = await openPage({ scripts: [alone] });
+  const seen = await page.evaluate(async () => {
+    const constructed = typeof new Notification("T", { body: "b" });
+    const request = await Notification.requestPermission().then(() => "fulfilled", (e) => e.constructor.name);
+    return [constructed, request, Notification.permission];
+  });
+  assert.deepEqual(seen, ["object", "TypeError", "granted"]);
+  assert.ok(await until(() => errors.length === 1), "the notify call's rejection is unhandled");
+  await context.close();
 });
 
 describe("constructing", () => {
