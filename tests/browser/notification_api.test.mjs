@@ -123,9 +123,12 @@ describe("permission", () => {
         scriptOptions: { windows: false },
         answer: (call) => call.cmd === "plugin:notification|is_permission_granted" ? answer : serviceAnswer(call),
       });
+      // Once per document (the page's first, blank document asks as well).
+      assert.deepEqual(await sentCommands(page.mainFrame()), ["plugin:notification|is_permission_granted"]);
       await waitForCalls(host, 1);
-      assert.deepEqual(host.calls.map((c) => [c.cmd, c.payload]),
-                       [["plugin:notification|is_permission_granted", {}]]);
+      for (const call of host.calls) {
+        assert.deepEqual([call.cmd, call.payload], ["plugin:notification|is_permission_granted", {}]);
+      }
       if (expected !== "default") {
         await page.waitForFunction((value) => Notification.permission === value, expected);
       }
