@@ -1,0 +1,35 @@
+// Hands an address to the desktop's default handler for its scheme through
+// GIO (the x-scheme-handler/<scheme> association of mimeapps.list).
+#include <gio/gio.h>
+
+#include <memory>
+#include <string>
+
+#include "opener/external_opener.h"
+
+namespace zentario::opener {
+namespace {
+
+struct ErrorFree {
+  void operator()(GError* error) const { g_error_free(error); }
+};
+using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
+
+class GioOpener final : public ExternalOpener {
+ public:
+  Expected<void> open(std::string_view target) override {
+    const std::string uri(target);
+    GError* raw_error = nullptr;
+    // Synchronous: returns once the handler has been started or refused.
+    const gboolean launched = g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &raw_error);
+    const ErrorPtr error(raw_error);
+    if (launched) return {};
+    return make_error(error ? error->message : "No application to open " + uri);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<ExternalOpener> create_system_opener() { return std::make_unique<GioOpener>(); }
+
+}  // namespace zentario::opener

@@ -1,0 +1,34 @@
+// The feature module "opener": the link-click interceptor page script and the
+// page commands "open_url", "open_path" and "reveal_item_in_dir". The access
+// list grants these commands to no page; should one ever be granted, open_url
+// opens only absolute http, https, mailto and tel addresses, and the two file
+// commands refuse every call.
+//
+// Registration (application assembly, first of the feature modules):
+//   auto opener = std::shared_ptr<opener::ExternalOpener>(opener::create_system_opener());
+//   register_module(... std::make_unique<opener::OpenerModule>(opener) ...);
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "bridge/module.h"
+#include "opener/external_opener.h"
+
+namespace zentario::opener {
+
+class OpenerModule final : public bridge::Module {
+ public:
+  explicit OpenerModule(std::shared_ptr<ExternalOpener> opener);
+
+  std::string_view name() const override { return "opener"; }
+  std::string_view page_script() const override;
+  bool handle(bridge::Invocation& call) override;
+
+ private:
+  void open_url(bridge::Invocation& call);
+
+  std::shared_ptr<ExternalOpener> opener_;
+};
+
+}  // namespace zentario::opener

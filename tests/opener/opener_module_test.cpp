@@ -1,0 +1,110 @@
+// The "opener" module's page commands, with an opener that records what it is
+// asked to open. No page may call them (the access list refuses them first);
+// these tests check that their bodies are safe if one ever could.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bridge/answer.h"
+#include "opener/opener_module.h"
+
+namespace zentario::opener {
+namespace {
+
+using bridge::Answer;
+using bridge::Json;
+
+class RecordingOpener final : public ExternalOpener {
+ public:
+  Expected<void> open(std::string_view target) override {
+    opened.emplace_back(target);
+    if (fail) return make_error("no handler (os error 2)");
+    return {};
+  }
+  std::vector<std::string> opened;
+  bool fail = false;
+};
+
+class OpenerModuleTest : public ::testing::Test {
+ protected:
+  std::optional<Answer> call(const std::string& command, Json args) {
+    std::optional<Answer> answer;
+    bridge::Invocation invocation{
+        command, bridge::Arguments(command, std::move(args), nullptr),
+        nullptr, {},
+        {},      bridge::make_answer_sink([&](Answer a) { answer = std::move(a); })};
+    handled_ = module_.handle(invocation);
+    return answer;
+  }
+
+  std::shared_ptr<RecordingOpener> opener_ = std::make_shared<RecordingOpener>();
+  OpenerModule module_{opener_};
+  bool handled_ = false;
+};
+
+TEST_F(OpenerModuleTest, NameAndPageScript) {
+  EXPECT_EQ(module_.name(), "opener");
+  EXPECT_NE(module_.page_script().find("plugin:opener|open_url"), std::string_view::npos);
+}
+
+TEST_F(OpenerModuleTest, OpenUrlOpensOnlyTheFourSchemes) {
+  struct Case {
+    const char* url;
+    const char* opened;  // nullptr: refused, nothing opened
+  };
+  const Case cases[] = {
+      {"https://example.com/a?b#c", "https://example.com/a?b#c"},
+      {"HTTP://Example.COM", "http://example.com/"},
+      {"mailto:someone@example.com", "mailto:someone@example.com"},
+      {"tel:+1 555", "tel:+1 555"},
+      {"  https://example.com/\t", "https://example.com/"},  // what is checked is what opens
+      {"javascript:alert(1)", nullptr},
+      {"file:///etc/passwd", nullptr},
+      {"data:text/html,x", nullptr},
+      {"//example.com/", nullptr},  // not absolute
+      {"", nullptr},
+  };
+  for (const auto& c : cases) {
+    opener_->opened.clear();
+    const auto answer = call("open_url", {{"url", c.url}});
+    ASSERT_TRUE(answer) << c.url;
+    EXPECT_TRUE(handled_);
+    if (c.opened) {
+      EXPECT_TRUE(answer->ok()) << c.url;
+      EXPECT_EQ(opener_->opened, std::vector<std::string>{c.opened}) << c.url;
+    } else {
+      EXPECT_FALSE(answer->ok()) << c.url;
+      EXPECT_TRUE(opener_->opened.empty()) << c.url;
+    }
+  }
+}
+
+TEST_F(OpenerModuleTest, OpenUrlReportsArgumentErrorsAndOpenerFailures) {
+  const auto missing = call("open_url", Json::object());
+  ASSERT_TRUE(missing);
+  EXPECT_FALSE(missing->ok());
+  EXPECT_TRUE(opener_->opened.empty());
+
+  opener_->fail = true;
+  const auto failed = call("open_url", {{"url", "https://example.com/"}});
+  ASSERT_TRUE(failed);
+  EXPECT_FALSE(failed->ok());
+  EXPECT_EQ(failed->value, "no handler (os error 2)");
+}
+
+TEST_F(OpenerModuleTest, FileCommandsAreRefusedAndUnknownOnesNotHandled) {
+  for (const char* command : {"open_path", "reveal_item_in_dir"}) {
+    const auto answer = call(command, {{"path", "/etc/passwd"}});
+    ASSERT_TRUE(answer) << command;
+    EXPECT_TRUE(handled_);
+    EXPECT_FALSE(answer->ok()) << command;
+  }
+  EXPECT_TRUE(opener_->opened.empty());
+  EXPECT_FALSE(call("open", {{"url", "https://example.com/"}}));
+  EXPECT_FALSE(handled_);
+}
+
+}  // namespace
+}  // namespace zentario::opener
