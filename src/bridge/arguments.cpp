@@ -141,10 +141,9 @@ Expected<std::uint32_t> Arguments::u32(std::string_view key) const {
   if (!value) return make_error(value.error());
   if (!value->is_number_integer()) return args_error(command_, key, invalid_type(*value, "u32"));
   constexpr std::int64_t kMax = std::numeric_limits<std::uint32_t>::max();
-  const bool in_range =
-      value->is_number_unsigned()
-          ? value->get<std::uint64_t>() <= static_cast<std::uint64_t>(kMax)
-          : value->get<std::int64_t>() >= 0 && value->get<std::int64_t>() <= kMax;
+  const bool in_range = value->is_number_unsigned()
+                            ? value->get<std::uint64_t>() <= static_cast<std::uint64_t>(kMax)
+                            : value->get<std::int64_t>() >= 0 && value->get<std::int64_t>() <= kMax;
   if (!in_range) return args_error(command_, key, invalid_value(*value, "u32"));
   return value->get<std::uint32_t>();
 }

@@ -1,0 +1,80 @@
+// The window shell's app module: identity answers and listeners.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "bridge/answer.h"
+#include "bridge/channel.h"
+#include "fakes.h"
+#include "host/modules/app_module.h"
+
+namespace zentario::modules {
+namespace {
+
+using bridge::Answer;
+using bridge::Json;
+
+class AppModuleTest : public ::testing::Test {
+ protected:
+  std::optional<Answer> call(std::string command, Json args = Json::object()) {
+    std::optional<Answer> answer;
+    bridge::Invocation invocation{
+        command,
+        bridge::Arguments(
+            command, std::move(args),
+            bridge::make_channel_target(view_, std::make_shared<bridge::ChannelStore>())),
+        view_,
+        {},
+        {},
+        bridge::make_answer_sink([&](Answer a) { answer = std::move(a); })};
+    handled_ = module_.handle(invocation);
+    return answer;
+  }
+
+  std::shared_ptr<bridge::testing::FakeWebView> view_ =
+      std::make_shared<bridge::testing::FakeWebView>();
+  AppModule module_{AppInfo{"ZENTARIO AI", "1.0.1", "ai.zentario.desktop", std::nullopt}};
+  bool handled_ = false;
+};
+
+TEST_F(AppModuleTest, AnswersIdentityQueries) {
+  const std::pair<const char*, Json> cases[] = {
+      {"name", "ZENTARIO AI"},
+      {"version", "1.0.1"},
+      {"identifier", "ai.zentario.desktop"},
+      {"vessa_version", std::string(kShellVersion)},
+      {"bundle_type", nullptr},
+      {"supports_multiple_windows", false},
+  };
+  for (const auto& [command, want] : cases) {
+    const auto answer = call(command);
+    ASSERT_TRUE(answer.has_value()) << command;
+    EXPECT_TRUE(handled_);
+    EXPECT_EQ(answer->kind, Answer::Kind::Value) << command;
+    EXPECT_EQ(answer->value, want) << command;
+  }
+  EXPECT_FALSE(call("set_name").has_value());
+  EXPECT_FALSE(handled_);
+}
+
+TEST_F(AppModuleTest, ListenersAreRegisteredAndRemoved) {
+  auto first = call("register_listener", {{"event", "focus"}, {"handler", "__CHANNEL__:5"}});
+  auto second = call("register_listener", {{"event", "focus"}, {"handler", "__CHANNEL__:6"}});
+  ASSERT_TRUE(first && second);
+  ASSERT_TRUE(first->value.is_number_unsigned());
+  EXPECT_NE(first->value, second->value);
+  EXPECT_EQ(call("remove_listener", {{"event", "focus"}, {"id", first->value}})->value, nullptr);
+
+  const auto bad = call("register_listener", {{"event", "focus"}, {"handler", "5"}});
+  ASSERT_TRUE(bad.has_value());
+  EXPECT_EQ(bad->value,
+            Json("invalid args `handler` for command `register_listener`: invalid "
+                 "channel value `5`, expected a string in the `__CHANNEL__:ID` format"));
+  EXPECT_EQ(call("register_listener", {{"handler", "__CHANNEL__:1"}})->value,
+            Json("command register_listener missing required key event"));
+  EXPECT_EQ(call("remove_listener", {{"event", "focus"}})->value,
+            Json("command remove_listener missing required key id"));
+}
+
+}  // namespace
+}  // namespace zentario::modules
