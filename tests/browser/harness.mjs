@@ -242,4 +242,4 @@ export async function sentCommands(frame) {
       decodeURIComponent(new URL(sent.url).pathname.slice(1)) : JSON.parse(sent.text).cmd));
 }
 
-export { headerValue };
+

@@ -7,6 +7,9 @@ chromium=${ZENTARIO_CHROMIUM:-/usr/lib/chromium/chromium}
 if ! command -v node >/dev/null 2>&1; then
   echo "SKIP: node is not installed"; exit 77
 fi
+if [ "$(node -p 'process.versions.node.split(".")[0] >= 20')" != true ]; then
+  echo "SKIP: node $(node --version) is older than 20 (playwright-core needs 20)"; exit 77
+fi
 if [ ! -x "$chromium" ]; then
   echo "SKIP: $chromium is not installed (apt-get install chromium)"; exit 77
 fi
