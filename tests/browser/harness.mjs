@@ -241,5 +241,3 @@ export async function sentCommands(frame) {
   return frame.evaluate(() => window.__testSent.map((sent) => sent.transport === "scheme" ?
       decodeURIComponent(new URL(sent.url).pathname.slice(1)) : JSON.parse(sent.text).cmd));
 }
-
-
