@@ -1,0 +1,209 @@
+#include "notifications/notification_module.h"
+
+#include <array>
+#include <future>
+#include <limits>
+#include <mutex>
+#include <random>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "notifications/action_types.h"
+#include "notifications/listener_list.h"
+#include "notifications/notification_options.h"
+#include "notifications/page_script_template.h"
+#include "notifications/platform.h"
+#include "notifications/record_reader.h"
+#include "notifications/toast_identity.h"
+#include "zentario_notifications_embedded.h"
+
+namespace zentario::notifications {
+
+using bridge::Json;
+
+namespace {
+
+constexpr std::string_view kActionPerformed = "actionPerformed";
+
+Expected<void> check_remove_active_items(const Json& list) {
+  if (!list.is_array()) return make_error(invalid_type_text(list, "a sequence", ""));
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const Json& item = list[i];
+    const std::string path = "[" + std::to_string(i) + "]";
+    const Json* id = nullptr;
+    if (item.is_object() && item.contains("id")) id = &item["id"];
+    if (item.is_array() && item.size() == 1) id = &item[0];
+    if (!id) return make_error(invalid_type_text(item, "a map with an integer id", path));
+    if (!read_integer(*id, std::numeric_limits<std::int32_t>::min(),
+                      std::numeric_limits<std::int32_t>::max())) {
+      return make_error(invalid_type_text(*id, "a signed 32-bit integer", path + ".id"));
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+struct NotificationModule::State : std::enable_shared_from_this<State> {
+  Services services;
+  ListenerList listeners;
+  ActionTypeTable action_types;
+
+  std::mutex random_mutex;
+  std::mt19937 random{std::random_device{}()};
+
+  std::int32_t random_id() {
+    std::lock_guard lock(random_mutex);
+    return static_cast<std::int32_t>(random());
+  }
+
+  void notify(const bridge::Arguments& args, const bridge::AnswerSink& answer);
+};
+
+void NotificationModule::State::notify(const bridge::Arguments& args,
+                                       const bridge::AnswerSink& answer) {
+  auto options_json = args.member("options");
+  if (!options_json) return answer.reject(options_json.error());
+  auto read = read_notification_options(*options_json);
+  if (!read) return answer.reject(bridge::invalid_args_error("notify", "options", read.error()));
+  NotificationOptions options = std::move(*read);
+  if (!options.id) options.id = random_id();
+
+  ToastRequest request;
+  request.title = options.title.value_or(services.product_name);
+  request.body = options.body.value_or(std::string());
+  request.sound = options.sound;
+  // The listener lock and the action-type lock are taken one after the other.
+  request.watched = listeners.has(kActionPerformed);
+  if (request.watched && options.action_type_id) {
+    if (auto actions = action_types.actions_of(*options.action_type_id)) {
+      for (Action& action : *actions) {
+        request.buttons.push_back(ToastButton{std::move(action.title), std::move(action.id)});
+      }
+    }
+  }
+  const auto folder = services.executable_folder();
+  if (!folder) return answer.reject(folder.error());
+  request.identity = toast_identity(*folder, services.application_identifier);
+
+  if (!request.watched) {
+    answer.resolve(nullptr);
+    services.poster->post(request);  // the outcome of an unwatched toast is nobody's business
+    return;
+  }
+
+  // The thread waits for the go-ahead, so the call is answered before the
+  // toast is built, yet a thread that cannot start still fails the call.
+  auto go = std::make_shared<std::promise<void>>();
+  std::shared_future<void> go_ahead = go->get_future().share();
+  Json record = notification_options_to_json(options);
+  try {
+    std::thread([self = shared_from_this(), request = std::move(request),
+                 record = std::move(record), go_ahead] {
+      self->services.name_thread("notification");
+      go_ahead.wait();
+      const ToastOutcome outcome = self->services.poster->post(request);
+      if (outcome.kind != ToastOutcome::Kind::Activated) return;  // dismissed or failed
+      const Json payload = {{"actionId", outcome.argument.empty() ? "tap" : outcome.argument},
+                            {"inputValue", nullptr},
+                            {"notification", record}};
+      self->listeners.deliver(kActionPerformed, payload);
+    }).detach();
+  } catch (const std::system_error& error) {
+    return answer.reject(error.code().message());
+  }
+  answer.resolve(nullptr);
+  go->set_value();
+}
+
+NotificationModule::NotificationModule(Services services, bridge::TaskRunner& workers)
+    : state_(std::make_shared<State>()),
+      workers_(workers),
+      // Both platforms answer permission with a constant "granted", so the
+      // page takes it as granted without asking, on Linux as on Windows.
+      page_script_(fill_windows_placeholder(kNotificationApiScript, true)) {
+  state_->services = std::move(services);
+}
+
+std::unique_ptr<NotificationModule> NotificationModule::create(std::string product_name,
+                                                               std::string application_identifier,
+                                                               bridge::TaskRunner& workers) {
+  Services services;
+  services.poster = make_system_toast_poster(product_name);
+  services.product_name = std::move(product_name);
+  services.application_identifier = std::move(application_identifier);
+  services.executable_folder = [] { return executable_folder(); };
+  services.name_thread = [](std::string_view name) { name_current_thread(name); };
+  return std::make_unique<NotificationModule>(std::move(services), workers);
+}
+
+bool NotificationModule::handle(bridge::Invocation& call) {
+  const std::string& command = call.command;
+  const bridge::AnswerSink& answer = call.answer;
+
+  // The listener commands are carried out at once, on the delivering thread.
+  if (command == "register_listener") {
+    auto event = call.args.string("event");
+    auto channel = event ? call.args.channel("handler") : Expected<bridge::Channel>(Error{});
+    if (!event) {
+      answer.reject(event.error());
+    } else if (!channel) {
+      answer.reject(channel.error());
+    } else {
+      state_->listeners.add(std::move(*event), std::move(*channel));
+      answer.resolve(nullptr);
+    }
+    return true;
+  }
+  if (command == "remove_listener") {
+    auto event = call.args.string("event");
+    auto channel_id = event ? call.args.u32("channelId") : Expected<std::uint32_t>(Error{});
+    if (!event) {
+      answer.reject(event.error());
+    } else if (!channel_id) {
+      answer.reject(channel_id.error());
+    } else {
+      state_->listeners.remove(*event, *channel_id);
+      answer.resolve(nullptr);
+    }
+    return true;
+  }
+
+  static constexpr std::array<std::string_view, 5> kWorkerCommands = {
+      "notify", "request_permission", "is_permission_granted", "register_action_types",
+      "remove_active"};
+  bool provided = false;
+  for (const auto known : kWorkerCommands) provided = provided || command == known;
+  if (!provided) return false;
+
+  workers_.spawn([state = state_, command, args = call.args, answer = call.answer] {
+    if (command == "notify") {
+      state->notify(args, answer);
+    } else if (command == "request_permission") {
+      answer.resolve("granted");
+    } else if (command == "is_permission_granted") {
+      answer.resolve(true);
+    } else if (command == "register_action_types") {
+      auto types_json = args.member("types");
+      if (!types_json) return answer.reject(types_json.error());
+      auto types = read_action_types(*types_json);
+      if (!types) {
+        return answer.reject(bridge::invalid_args_error(command, "types", types.error()));
+      }
+      state->action_types.register_types(std::move(*types));
+      answer.resolve(nullptr);
+    } else {  // remove_active: delivered notifications stay where the desktop keeps them
+      if (auto list = args.optional_member("notifications")) {
+        if (auto checked = check_remove_active_items(*list); !checked) {
+          return answer.reject(
+              bridge::invalid_args_error(command, "notifications", checked.error()));
+        }
+      }
+      answer.resolve(nullptr);
+    }
+  });
+  return true;
+}
+
+}  // namespace zentario::notifications

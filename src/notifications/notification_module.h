@@ -1,0 +1,49 @@
+// The notification service: the feature module "notification". Shows a native
+// notification for every accepted notify call, reports permission as granted,
+// keeps the action types and the listeners in memory, and reports the first
+// click on a watched notification to the "actionPerformed" listeners.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "bridge/module.h"
+#include "lib/expected.h"
+#include "notifications/toast_request.h"
+
+namespace zentario::notifications {
+
+class NotificationModule final : public bridge::Module {
+ public:
+  struct Services {
+    std::string product_name;            // the title of a notification without one
+    std::string application_identifier;  // the identity notifications are posted under
+    std::shared_ptr<ToastPoster> poster;
+    // The folder of the running executable (decides the toast identity).
+    std::function<Expected<std::string>()> executable_folder;
+    // Names the calling thread (the watched notifications' threads).
+    std::function<void(std::string_view)> name_thread;
+  };
+
+  // `workers` must outlive the module.
+  NotificationModule(Services services, bridge::TaskRunner& workers);
+  // The platform's poster, executable folder and thread naming (platform.h).
+  static std::unique_ptr<NotificationModule> create(std::string product_name,
+                                                    std::string application_identifier,
+                                                    bridge::TaskRunner& workers);
+
+  std::string_view name() const override { return "notification"; }
+  std::string_view page_script() const override { return page_script_; }
+  bool handle(bridge::Invocation& call) override;
+
+  struct State;
+
+ private:
+  std::shared_ptr<State> state_;
+  bridge::TaskRunner& workers_;
+  std::string page_script_;
+};
+
+}  // namespace zentario::notifications
