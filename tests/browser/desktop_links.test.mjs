@@ -21,6 +21,7 @@ before(async () => {
     <a id="other" href="${otherOrigin}/elsewhere?x=1">other</a>
     <a id="other-blank" href="${otherOrigin}/elsewhere" target="_blank">other blank</a>
     <a id="other-span" href="${otherOrigin}/inner"><span id="inner">inner</span></a>
+    <a id="other-stopped" href="${otherOrigin}/stopped" onclick="event.stopPropagation()">stopped</a>
     <a id="mailto" href="mailto:someone@example.org?subject=Hi there">mail</a>
     <a id="tel" href="tel:+1-555-0100">tel</a>
     <a id="js" href="javascript:window.__ran = true">js</a>
@@ -153,6 +154,8 @@ describe("link clicks", () => {
     { name: "same origin, _BLANK is not _blank", selector: "#same-BLANK" },
     { name: "other origin", selector: "#other", external: (o, p) => `${p}/elsewhere?x=1` },
     { name: "other origin, _blank", selector: "#other-blank", external: (o, p) => `${p}/elsewhere` },
+    { name: "other origin, the page stops propagation at the link", selector: "#other-stopped",
+      external: (o, p) => `${p}/stopped` },
     { name: "element inside a link", selector: "#inner", external: (o, p) => `${p}/inner` },
     { name: "mailto", selector: "#mailto", external: () => "mailto:someone@example.org?subject=Hi%20there" },
     { name: "tel", selector: "#tel", external: () => "tel:+1-555-0100" },
