@@ -3,10 +3,29 @@
 #include <algorithm>
 #include <stdexcept>
 
-TestServer::TestServer() : server_(soup_server_new(nullptr, nullptr)) {
+TestServer::TestServer() : server_(soup_server_new(nullptr, nullptr)) { listen(false); }
+
+TestServer::TestServer(const std::string& certificate_file, const std::string& key_file) {
+  GError* error = nullptr;
+  GTlsCertificate* certificate =
+      g_tls_certificate_new_from_files(certificate_file.c_str(), key_file.c_str(), &error);
+  if (certificate == nullptr) {
+    std::string text = error->message;
+    g_error_free(error);
+    throw std::runtime_error("certificate: " + text);
+  }
+  server_ = soup_server_new("tls-certificate", certificate, nullptr);
+  g_object_unref(certificate);
+  scheme_ = "https";
+  listen(true);
+}
+
+void TestServer::listen(bool tls) {
   soup_server_add_handler(server_, nullptr, handle, this, nullptr);
   GError* error = nullptr;
-  if (!soup_server_listen_local(server_, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {
+  const int options = SOUP_SERVER_LISTEN_IPV4_ONLY | (tls ? SOUP_SERVER_LISTEN_HTTPS : 0);
+  if (!soup_server_listen_local(server_, 0, static_cast<SoupServerListenOptions>(options),
+                                &error)) {
     std::string text = error->message;
     g_error_free(error);
     throw std::runtime_error("cannot listen: " + text);
@@ -22,7 +41,7 @@ TestServer::~TestServer() {
 }
 
 std::string TestServer::origin(const std::string& host) const {
-  return "http://" + host + ":" + std::to_string(port_);
+  return scheme_ + "://" + host + ":" + std::to_string(port_);
 }
 
 bool TestServer::saw(const std::string& host, const std::string& path) const {

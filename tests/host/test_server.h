@@ -12,6 +12,8 @@
 class TestServer {
  public:
   TestServer();
+  // HTTPS with this certificate and key (PEM files).
+  TestServer(const std::string& certificate_file, const std::string& key_file);
   ~TestServer();
   TestServer(const TestServer&) = delete;
   TestServer& operator=(const TestServer&) = delete;
@@ -29,7 +31,10 @@ class TestServer {
   static void handle(SoupServer* server, SoupServerMessage* message, const char* path,
                      GHashTable* query, gpointer self);
 
+  void listen(bool tls);
+
   SoupServer* server_;
+  std::string scheme_ = "http";
   int port_ = 0;
   std::map<std::string, std::string> pages_;
   std::vector<std::string> requests_;

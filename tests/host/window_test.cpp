@@ -618,6 +618,52 @@ TEST(ProfileTest, ACookieSurvivesARestart) {
                                                identifier / "cookies.sqlite"));
 }
 
+// The demo build trusts exactly one certificate for exactly one host.
+
+TEST(TrustedCertificateTest, TrustsTheCertificateForItsHostOnly) {
+  const std::filesystem::path folder = std::filesystem::path(g_get_user_data_dir()) / "certificate";
+  std::filesystem::create_directories(folder);
+  const std::string certificate = folder / "cert.pem";
+  const std::string key = folder / "key.pem";
+  const std::string command =
+      "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=app.localhost"
+      " -addext subjectAltName=DNS:app.localhost,DNS:other.localhost -keyout " +
+      key + " -out " + certificate;
+  gint status = 0;
+  gchar* diagnostics = nullptr;  // openssl's progress dots
+  ASSERT_TRUE(g_spawn_command_line_sync(command.c_str(), nullptr, &diagnostics, &status, nullptr));
+  g_free(diagnostics);
+  ASSERT_TRUE(g_spawn_check_wait_status(status, nullptr));
+
+  TestServer server(certificate, key);
+  server.page("/tls.html", page(script("ipc.postMessage('top')") + "<iframe src='" +
+                                server.origin(kOther) + "/frame.html'></iframe>"));
+  server.page("/frame.html", page(script("ipc.postMessage('frame')")));
+  auto created =
+      host::create_engine_host({"test.certificate", host::TrustedCertificate{kApp, certificate}});
+  ASSERT_TRUE(created.ok()) << created.error();
+  std::vector<std::string> texts;
+  host::WindowOptions options;
+  options.width = 400;
+  options.height = 600;
+  options.address = server.origin(kApp) + "/tls.html";
+  options.hooks.page_message = [&](std::shared_ptr<host::WebView>, std::string text, url::Url) {
+    texts.push_back(text);
+  };
+  ASSERT_TRUE((*created)->open_main_window(std::move(options)).ok());
+  ASSERT_TRUE(pump_until([&] { return !texts.empty(); }));
+  settle(1500);
+  EXPECT_EQ(texts, std::vector<std::string>{"top"});
+  EXPECT_FALSE(server.saw(kOther, "/frame.html"));
+}
+
+TEST(TrustedCertificateTest, AnUnreadableCertificateFailsTheHost) {
+  auto created = host::create_engine_host(
+      {"test.certificate", host::TrustedCertificate{kApp, "/nonexistent.pem"}});
+  ASSERT_FALSE(created.ok());
+  EXPECT_NE(created.error().find("nonexistent.pem"), std::string::npos) << created.error();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
