@@ -10,13 +10,9 @@ Error failure(std::string_view component, std::string_view value) {
 }
 
 // "https://dummy.invalid/": a special URL, so hosts are parsed as domains and
-// paths as special paths.
-UrlRecord dummy_url() {
-  UrlRecord url;
-  url.scheme = "https";
-  url.host_kind = HostKind::Domain;
-  url.host = "dummy.invalid";
-  url.path = "/";
+// paths as special paths. Parsed once; callers work on copies.
+const UrlRecord& dummy_url() {
+  static const UrlRecord url = *basic_url_parse("https://dummy.invalid/");
   return url;
 }
 

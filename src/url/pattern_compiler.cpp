@@ -16,7 +16,7 @@ std::pair<std::string, std::vector<std::string>> generate_regular_expression(
       if (part.modifier == PartModifier::None) {
         result += escape_regexp_string(part.value);
       } else {
-        result += "(?:" + escape_regexp_string(part.value) + ")";
+        append_all(result, {"(?:", escape_regexp_string(part.value), ")"});
         result += modifier;
       }
       continue;
@@ -32,10 +32,10 @@ std::pair<std::string, std::vector<std::string>> generate_regular_expression(
         part.modifier == PartModifier::None || part.modifier == PartModifier::Optional;
     if (part.prefix.empty() && part.suffix.empty()) {
       if (single) {
-        result += "(" + regexp_value + ")";
+        append_all(result, {"(", regexp_value, ")"});
         result += modifier;
       } else {
-        result += "((?:" + regexp_value + ")";
+        append_all(result, {"((?:", regexp_value, ")"});
         result += modifier;
         result += ")";
       }
@@ -44,14 +44,14 @@ std::pair<std::string, std::vector<std::string>> generate_regular_expression(
     const std::string prefix = escape_regexp_string(part.prefix);
     const std::string suffix = escape_regexp_string(part.suffix);
     if (single) {
-      result += "(?:" + prefix + "(" + regexp_value + ")" + suffix + ")";
+      append_all(result, {"(?:", prefix, "(", regexp_value, ")", suffix, ")"});
       result += modifier;
       continue;
     }
     // Repeated group with a prefix or suffix: the capture spans all
     // repetitions, joined by suffix + prefix.
-    result += "(?:" + prefix + "((?:" + regexp_value + ")(?:" + suffix + prefix +
-              "(?:" + regexp_value + "))*)" + suffix + ")";
+    append_all(result, {"(?:", prefix, "((?:", regexp_value, ")(?:", suffix, prefix,
+                        "(?:", regexp_value, "))*)", suffix, ")"});
     if (part.modifier == PartModifier::ZeroOrMore) result += "?";
   }
   result += "$";
@@ -68,7 +68,7 @@ std::string generate_pattern_string(const std::vector<Part>& parts, const Patter
       if (part.modifier == PartModifier::None) {
         result += escape_pattern_string(part.value);
       } else {
-        result += "{" + escape_pattern_string(part.value) + "}";
+        append_all(result, {"{", escape_pattern_string(part.value), "}"});
         result += modifier_text(part.modifier);
       }
       continue;
@@ -95,11 +95,11 @@ std::string generate_pattern_string(const std::vector<Part>& parts, const Patter
     }
     if (needs_grouping) result += "{";
     result += escape_pattern_string(part.prefix);
-    if (custom_name) result += ":" + part.name;
+    if (custom_name) append_all(result, {":", part.name});
     if (part.type == PartType::Regexp) {
-      result += "(" + part.value + ")";
+      append_all(result, {"(", part.value, ")"});
     } else if (part.type == PartType::SegmentWildcard && !custom_name) {
-      result += "(" + segment_wildcard_regexp(options) + ")";
+      append_all(result, {"(", segment_wildcard_regexp(options), ")"});
     } else if (part.type == PartType::FullWildcard) {
       if (!custom_name &&
           (!previous || previous->type == PartType::FixedText ||

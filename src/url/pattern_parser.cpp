@@ -4,12 +4,13 @@
 #include <set>
 
 #include "url/pattern_escape.h"
+#include "url/pattern_text.h"
 #include "url/pattern_tokenizer.h"
 
 namespace zentario::url::pattern {
 
 std::string segment_wildcard_regexp(const PatternOptions& options) {
-  return "[^" + escape_regexp_string(options.delimiter) + "]+?";
+  return concat({"[^", escape_regexp_string(options.delimiter), "]+?"});
 }
 
 std::string_view modifier_text(PartModifier modifier) {

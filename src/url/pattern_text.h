@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,17 @@ char32_t last_code_point(std::string_view text);
 // Whether `cp` may appear in a group name: ID_Start, "$" or "_" first, then
 // ID_Continue, "$", ZWNJ or ZWJ (as JavaScript identifiers).
 bool is_valid_name_code_point(char32_t cp, bool first);
+
+// The pieces one after the other (also keeps GCC 12's -O3 -Wrestrict false
+// positives on "literal" + std::string away).
+inline void append_all(std::string& out, std::initializer_list<std::string_view> pieces) {
+  for (std::string_view piece : pieces) out.append(piece);
+}
+inline std::string concat(std::initializer_list<std::string_view> pieces) {
+  std::string out;
+  append_all(out, pieces);
+  return out;
+}
 
 inline bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 

@@ -13,9 +13,10 @@ Expected<UrlPattern> compile_remote_pattern(std::string_view pattern_text) {
   if (!init.protocol) {
     return make_error("remote pattern '" + text + "': a remote pattern needs a protocol");
   }
-  if (!init.search || init.search->empty()) init.search = "*";
-  if (!init.hash || init.hash->empty()) init.hash = "*";
-  if (!init.pathname || init.pathname->empty() || *init.pathname == "/") init.pathname = "*";
+  const std::string any(1, '*');
+  if (!init.search || init.search->empty()) init.search = any;
+  if (!init.hash || init.hash->empty()) init.hash = any;
+  if (!init.pathname || init.pathname->empty() || *init.pathname == "/") init.pathname = any;
   auto compiled = UrlPattern::compile(init);
   if (!compiled) return make_error("remote pattern '" + text + "': " + compiled.error());
   return compiled;
