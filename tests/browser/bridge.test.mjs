@@ -363,7 +363,7 @@ describe("fallback to the message channel", () => {
 });
 
 describe("before the transport exists", () => {
-  test("calls wait and go out in call order once it is there", async () => {
+  test("calls wait and go out in call order once it is there; one that cannot be sent fails alone", async () => {
     // A bridge object whose transport appears only when the test says so.
     const { context, page, host } = await openPage({
       before: [`(() => {
@@ -376,7 +376,9 @@ describe("before the transport exists", () => {
     });
     await page.evaluate(() => {
       const internals = window.__ZENTARIO_INTERNALS__;
-      window.__results = Promise.all(["a", "b", "c"].map((name) => internals.invoke("test|" + name, name)));
+      const payloads = { a: "a", b: { big: 1n }, c: "c" };
+      window.__results = Promise.allSettled(Object.entries(payloads).map(
+          ([name, payload]) => internals.invoke("test|" + name, payload)));
     });
     // Several checks of the transport pass without it.
     await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 200)));
@@ -386,11 +388,12 @@ describe("before the transport exists", () => {
       const internals = window.__ZENTARIO_INTERNALS__;
       window.__installTransport();
       const late = internals.invoke("test|d", "d");
-      return Promise.all([window.__results, late]);
+      const [settled, last] = await Promise.all([window.__results, late]);
+      return [settled.map((s) => s.value ?? s.reason.constructor.name), last, internals.callbacks.size];
     });
-    assert.deepEqual(results, [["a", "b", "c"], "d"]);
-    assert.deepEqual(await sentCommands(page.mainFrame()), ["test|a", "test|b", "test|c", "test|d"]);
-    assert.equal(host.calls.length, 4);
+    assert.deepEqual(results, [["a", "TypeError", "c"], "d", 0]);
+    assert.deepEqual(await sentCommands(page.mainFrame()), ["test|a", "test|c", "test|d"]);
+    assert.equal(host.calls.length, 3);
     await context.close();
   });
 });

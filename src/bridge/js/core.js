@@ -104,14 +104,22 @@ function invoke(cmd, args, options) {
       reject(failure);
       unregisterCallback(callback);
     }, true);
+    // A message that cannot even be sent (a header value that is no text,
+    // a payload that JSON cannot encode) rejects this call only.
     sendWhenTransportReady(function() {
-      internals.ipc({
-        cmd: cmd,
-        callback: callback,
-        error: error,
-        payload: payload,
-        options: options,
-      });
+      try {
+        internals.ipc({
+          cmd: cmd,
+          callback: callback,
+          error: error,
+          payload: payload,
+          options: options,
+        });
+      } catch (failure) {
+        unregisterCallback(callback);
+        unregisterCallback(error);
+        reject(failure);
+      }
     });
   });
 }
