@@ -1,0 +1,162 @@
+#include "bus_fixture.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gio/gio.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
+namespace zentario::notifications::testing {
+
+ChildProcess::ChildProcess(const std::vector<std::string>& argv) {
+  int to_child[2];
+  int from_child[2];
+  if (pipe2(to_child, O_CLOEXEC) != 0 || pipe2(from_child, O_CLOEXEC) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
+  pid_ = fork();
+  if (pid_ == 0) {
+    dup2(to_child[0], 0);
+    dup2(from_child[1], 1);
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  close(to_child[0]);
+  close(from_child[1]);
+  input_ = to_child[1];
+  output_ = from_child[0];
+}
+
+ChildProcess::~ChildProcess() { stop(); }
+
+void ChildProcess::stop() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+  close(input_);
+  close(output_);
+}
+
+std::optional<std::string> ChildProcess::read_line(int seconds) {
+  for (;;) {
+    const auto newline = buffer_.find('\n');
+    if (newline != std::string::npos) {
+      std::string line = buffer_.substr(0, newline);
+      buffer_.erase(0, newline + 1);
+      return line;
+    }
+    pollfd wait_for{output_, POLLIN, 0};
+    if (poll(&wait_for, 1, seconds * 1000) <= 0) return std::nullopt;
+    char chunk[4096];
+    const ssize_t got = read(output_, chunk, sizeof chunk);
+    if (got <= 0) return std::nullopt;
+    buffer_.append(chunk, static_cast<std::size_t>(got));
+  }
+}
+
+void ChildProcess::write_line(const std::string& line) {
+  const std::string text = line + "\n";
+  if (write(input_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+    throw std::runtime_error("write to child failed");
+  }
+}
+
+PrivateSessionBus::PrivateSessionBus()
+    : daemon_({"dbus-daemon", "--session", "--nofork", "--print-address=1"}) {
+  const auto address = daemon_.read_line();
+  if (!address || address->empty()) throw std::runtime_error("dbus-daemon gave no address");
+  address_ = *address;
+  setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
+}
+
+FakeNotificationServer::FakeNotificationServer(bool refuse)
+    : process_(refuse ? std::vector<std::string>{FAKE_NOTIFICATION_SERVER, "--refuse"}
+                      : std::vector<std::string>{FAKE_NOTIFICATION_SERVER}) {
+  if (process_.read_line() != "ready") throw std::runtime_error("notification server not ready");
+}
+
+namespace {
+
+std::optional<std::string> string_hint(GVariant* hints, const char* key) {
+  const gchar* value = nullptr;
+  if (!g_variant_lookup(hints, key, "&s", &value)) return std::nullopt;
+  return std::string(value);
+}
+
+}  // namespace
+
+std::optional<ReceivedNotification> FakeNotificationServer::next_notification() {
+  std::string line;
+  if (!pending_notifications_.empty()) {
+    line = pending_notifications_.front();
+    pending_notifications_.erase(pending_notifications_.begin());
+  } else {
+    for (;;) {
+      auto read = process_.read_line();
+      if (!read) return std::nullopt;
+      if (read->starts_with("notify ")) {
+        line = *read;
+        break;
+      }
+    }
+  }
+  ReceivedNotification received;
+  const auto space = line.find(' ', 7);
+  received.id = static_cast<unsigned>(std::stoul(line.substr(7, space - 7)));
+  GVariant* arguments = g_variant_parse(G_VARIANT_TYPE("(susssasa{sv}i)"), line.c_str() + space + 1,
+                                        nullptr, nullptr, nullptr);
+  if (!arguments) throw std::runtime_error("unreadable Notify arguments: " + line);
+  const gchar *app_name, *app_icon, *summary, *body;
+  GVariantIter* actions = nullptr;
+  GVariant* hints = nullptr;
+  g_variant_get(arguments, "(&su&s&s&sas@a{sv}i)", &app_name, &received.replaces_id, &app_icon,
+                &summary, &body, &actions, &hints, &received.expire_timeout);
+  received.app_name = app_name;
+  received.app_icon = app_icon;
+  received.summary = summary;
+  received.body = body;
+  const gchar* action = nullptr;
+  while (g_variant_iter_loop(actions, "&s", &action)) received.actions.push_back(action);
+  g_variant_iter_free(actions);
+  gchar* hints_text = g_variant_print(hints, FALSE);
+  received.hints = hints_text;
+  g_free(hints_text);
+  received.desktop_entry = string_hint(hints, "desktop-entry");
+  received.sound_name = string_hint(hints, "sound-name");
+  gboolean suppress = FALSE;
+  if (g_variant_lookup(hints, "suppress-sound", "b", &suppress)) {
+    received.suppress_sound = suppress != FALSE;
+  }
+  g_variant_unref(hints);
+  g_variant_unref(arguments);
+  return received;
+}
+
+void FakeNotificationServer::command(const std::string& line) {
+  process_.write_line(line);
+  for (;;) {
+    auto read = process_.read_line();
+    if (!read) throw std::runtime_error("notification server stopped");
+    if (*read == "done") return;
+    if (read->starts_with("notify ")) pending_notifications_.push_back(*read);
+  }
+}
+
+void FakeNotificationServer::invoke(unsigned id, const std::string& action_key) {
+  command("invoke " + std::to_string(id) + " " + action_key);
+}
+
+void FakeNotificationServer::close(unsigned id, unsigned reason) {
+  command("close " + std::to_string(id) + " " + std::to_string(reason));
+}
+
+}  // namespace zentario::notifications::testing

@@ -1,0 +1,141 @@
+// A notification server for tests: owns org.freedesktop.Notifications on the
+// session bus, prints one line per Notify call, and emits the server's
+// signals when told to on its standard input.
+//
+// Output lines:  "ready"  once the name is owned;
+//                "notify <id> <arguments in GVariant text form>"  per Notify.
+// Input lines:   "invoke <id> <action key>"   emits ActionInvoked;
+//                "close <id> <reason>"        emits NotificationClosed;
+//                "quit".
+// With --refuse every Notify is answered with an error.
+#include <gio/gio.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr const char* kIntrospection = R"(
+<node>
+  <interface name="org.freedesktop.Notifications">
+    <method name="Notify">
+      <arg type="s" direction="in"/><arg type="u" direction="in"/>
+      <arg type="s" direction="in"/><arg type="s" direction="in"/>
+      <arg type="s" direction="in"/><arg type="as" direction="in"/>
+      <arg type="a{sv}" direction="in"/><arg type="i" direction="in"/>
+      <arg type="u" direction="out"/>
+    </method>
+    <method name="CloseNotification"><arg type="u" direction="in"/></method>
+    <method name="GetCapabilities"><arg type="as" direction="out"/></method>
+    <method name="GetServerInformation">
+      <arg type="s" direction="out"/><arg type="s" direction="out"/>
+      <arg type="s" direction="out"/><arg type="s" direction="out"/>
+    </method>
+    <signal name="NotificationClosed"><arg type="u"/><arg type="u"/></signal>
+    <signal name="ActionInvoked"><arg type="u"/><arg type="s"/></signal>
+  </interface>
+</node>)";
+
+struct Server {
+  GDBusConnection* connection = nullptr;
+  GMainLoop* loop = nullptr;
+  bool refuse = false;
+  guint32 next_id = 1;
+};
+
+void emit(Server& server, const char* signal, GVariant* parameters) {
+  g_dbus_connection_emit_signal(server.connection, nullptr, "/org/freedesktop/Notifications",
+                                "org.freedesktop.Notifications", signal, parameters, nullptr);
+  g_dbus_connection_flush_sync(server.connection, nullptr, nullptr);
+}
+
+void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
+               GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
+  Server& server = *static_cast<Server*>(data);
+  if (g_strcmp0(method, "Notify") == 0) {
+    if (server.refuse) {
+      g_dbus_method_invocation_return_dbus_error(
+          invocation, "org.freedesktop.Notifications.Error.Refused", "refused by the test");
+      return;
+    }
+    const guint32 id = server.next_id++;
+    gchar* text = g_variant_print(parameters, TRUE);
+    std::printf("notify %u %s\n", id, text);
+    std::fflush(stdout);
+    g_free(text);
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", id));
+  } else if (g_strcmp0(method, "GetCapabilities") == 0) {
+    const gchar* capabilities[] = {"actions", "body", "sound", nullptr};
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(^as)", capabilities));
+  } else if (g_strcmp0(method, "GetServerInformation") == 0) {
+    g_dbus_method_invocation_return_value(
+        invocation, g_variant_new("(ssss)", "fake", "zentario tests", "1", "1.2"));
+  } else {
+    g_dbus_method_invocation_return_value(invocation, nullptr);
+  }
+}
+
+gboolean on_input(GIOChannel* channel, GIOCondition, gpointer data) {
+  Server& server = *static_cast<Server*>(data);
+  gchar* line = nullptr;
+  if (g_io_channel_read_line(channel, &line, nullptr, nullptr, nullptr) != G_IO_STATUS_NORMAL) {
+    g_main_loop_quit(server.loop);
+    return G_SOURCE_REMOVE;
+  }
+  guint id = 0, reason = 0;
+  char key[256] = {0};
+  if (std::sscanf(line, "invoke %u %255s", &id, key) == 2) {
+    emit(server, "ActionInvoked", g_variant_new("(us)", id, key));
+  } else if (std::sscanf(line, "invoke %u", &id) == 1) {
+    emit(server, "ActionInvoked", g_variant_new("(us)", id, ""));
+  } else if (std::sscanf(line, "close %u %u", &id, &reason) == 2) {
+    emit(server, "NotificationClosed", g_variant_new("(uu)", id, reason));
+  } else if (std::strncmp(line, "quit", 4) == 0) {
+    g_main_loop_quit(server.loop);
+  }
+  std::printf("done\n");
+  std::fflush(stdout);
+  g_free(line);
+  return G_SOURCE_CONTINUE;
+}
+
+void on_name_acquired(GDBusConnection*, const gchar*, gpointer) {
+  std::printf("ready\n");
+  std::fflush(stdout);
+}
+
+void on_name_lost(GDBusConnection*, const gchar*, gpointer data) {
+  std::fprintf(stderr, "fake notification server: could not own the name\n");
+  g_main_loop_quit(static_cast<Server*>(data)->loop);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Server server;
+  server.refuse = argc > 1 && std::strcmp(argv[1], "--refuse") == 0;
+  GError* error = nullptr;
+  server.connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  if (!server.connection) {
+    std::fprintf(stderr, "fake notification server: %s\n", error->message);
+    return 1;
+  }
+  g_dbus_connection_set_exit_on_close(server.connection, TRUE);
+  server.loop = g_main_loop_new(nullptr, FALSE);
+  GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
+  const GDBusInterfaceVTable vtable = {on_method, nullptr, nullptr, {}};
+  g_dbus_connection_register_object(server.connection, "/org/freedesktop/Notifications",
+                                    node->interfaces[0], &vtable, &server, nullptr, nullptr);
+  g_bus_own_name_on_connection(server.connection, "org.freedesktop.Notifications",
+                               G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE, on_name_acquired, on_name_lost,
+                               &server, nullptr);
+  GIOChannel* input = g_io_channel_unix_new(0);
+  g_io_add_watch(input, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP), on_input, &server);
+  g_main_loop_run(server.loop);
+  g_io_channel_unref(input);
+  g_dbus_node_info_unref(node);
+  g_main_loop_unref(server.loop);
+  g_object_unref(server.connection);
+  return 0;
+}

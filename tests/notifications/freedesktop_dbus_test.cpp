@@ -1,0 +1,288 @@
+// Notifications over a real session bus, to the test's own notification server.
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bridge/worker_pool.h"
+#include "bus_fixture.h"
+#include "module_harness.h"
+#include "notifications/linux/freedesktop_poster.h"
+#include "notifications/notification_module.h"
+#include "notifications/platform.h"
+
+namespace zentario::notifications {
+namespace {
+
+using linux_desktop::FreedesktopPoster;
+using testing::FakeNotificationServer;
+using testing::ModuleCaller;
+using testing::PrivateSessionBus;
+using testing::ReceivedNotification;
+
+ToastRequest request(std::string title, std::string body, std::optional<std::string> sound,
+                     bool watched = false) {
+  ToastRequest toast;
+  toast.title = std::move(title);
+  toast.body = std::move(body);
+  toast.sound = std::move(sound);
+  toast.identity = "ai.zentario.desktop";
+  toast.watched = watched;
+  return toast;
+}
+
+TEST(FreedesktopPoster, TextsActionsAndHintsArriveAsSent) {
+  PrivateSessionBus bus;
+  FakeNotificationServer server;
+  FreedesktopPoster poster("ZENTARIO AI");
+
+  struct SoundCase {
+    std::optional<std::string> sound;
+    std::optional<std::string> sound_name;
+    std::optional<bool> suppress_sound;
+  };
+  const std::vector<SoundCase> cases = {
+      {"Default", std::nullopt, std::nullopt},
+      {"Mail", "message-new-email", std::nullopt},
+      {"Alarm3", "alarm-clock-elapsed", std::nullopt},
+      {std::nullopt, std::nullopt, true},
+      {"default", std::nullopt, true},
+  };
+  for (const SoundCase& sound_case : cases) {
+    const std::string label = sound_case.sound.value_or("(none)");
+    const ToastOutcome outcome =
+        poster.post(request("Tom & <Jerry>", "Body \"quoted\" 🔔", sound_case.sound));
+    EXPECT_EQ(outcome.kind, ToastOutcome::Kind::Shown) << label << outcome.error;
+    const auto received = server.next_notification();
+    ASSERT_TRUE(received) << label;
+    EXPECT_EQ(received->app_name, "ZENTARIO AI");
+    EXPECT_EQ(received->replaces_id, 0u);
+    EXPECT_EQ(received->app_icon, "");
+    EXPECT_EQ(received->summary, "Tom & <Jerry>");
+    EXPECT_EQ(received->body, "Body \"quoted\" 🔔");
+    EXPECT_EQ(received->actions, (std::vector<std::string>{"default", ""}));
+    EXPECT_EQ(received->desktop_entry, "ai.zentario.desktop");
+    EXPECT_EQ(received->sound_name, sound_case.sound_name) << label << " " << received->hints;
+    EXPECT_EQ(received->suppress_sound, sound_case.suppress_sound) << label << received->hints;
+    EXPECT_EQ(received->expire_timeout, -1);
+  }
+}
+
+TEST(FreedesktopPoster, WatchedNotificationReportsItsFirstOutcome) {
+  PrivateSessionBus bus;
+  FakeNotificationServer server;
+  FreedesktopPoster poster("ZENTARIO AI");
+
+  struct OutcomeCase {
+    const char* signal;  // "invoke <key>" or "close <reason>"
+    ToastOutcome::Kind kind;
+    std::string argument;
+  };
+  const std::vector<OutcomeCase> cases = {
+      {"invoke default", ToastOutcome::Kind::Activated, ""},
+      {"invoke reply", ToastOutcome::Kind::Activated, "reply"},
+      {"close 1", ToastOutcome::Kind::Dismissed, ""},  // expired
+      {"close 2", ToastOutcome::Kind::Dismissed, ""},  // dismissed by the user
+      {"close 3", ToastOutcome::Kind::Dismissed, ""},  // closed by the application
+  };
+  for (const OutcomeCase& outcome_case : cases) {
+    ToastRequest toast = request("T", "B", std::nullopt, true);
+    toast.buttons = {{"Reply", "reply"}, {"Later", "later"}};
+    auto waiting = std::async(std::launch::async, [&] { return poster.post(toast); });
+    const auto received = server.next_notification();
+    ASSERT_TRUE(received);
+    EXPECT_EQ(received->actions,
+              (std::vector<std::string>{"default", "", "reply", "Reply", "later", "Later"}));
+    // Another notification's outcome and a second outcome change nothing.
+    server.invoke(received->id + 1000, "default");
+    const std::string signal = outcome_case.signal;
+    if (signal.starts_with("invoke ")) {
+      server.invoke(received->id, signal.substr(7));
+    } else {
+      server.close(received->id, static_cast<unsigned>(std::stoul(signal.substr(6))));
+    }
+    server.close(received->id, 2);
+    const ToastOutcome outcome = waiting.get();
+    EXPECT_EQ(outcome.kind, outcome_case.kind) << signal;
+    EXPECT_EQ(outcome.argument, outcome_case.argument) << signal;
+  }
+}
+
+TEST(FreedesktopPoster, NoServerOrRefusalFailsQuietly) {
+  PrivateSessionBus bus;
+  FreedesktopPoster poster("ZENTARIO AI");
+  EXPECT_EQ(poster.post(request("T", "B", std::nullopt)).kind, ToastOutcome::Kind::Failed);
+  EXPECT_EQ(poster.post(request("T", "B", std::nullopt, true)).kind, ToastOutcome::Kind::Failed);
+  {
+    FakeNotificationServer refusing(true);
+    EXPECT_EQ(poster.post(request("T", "B", std::nullopt)).kind, ToastOutcome::Kind::Failed);
+    EXPECT_EQ(poster.post(request("T", "B", std::nullopt, true)).kind, ToastOutcome::Kind::Failed);
+  }
+  // A server that appears later is used.
+  FakeNotificationServer server;
+  EXPECT_EQ(poster.post(request("T", "B", std::nullopt)).kind, ToastOutcome::Kind::Shown);
+  EXPECT_TRUE(server.next_notification());
+}
+
+TEST(FreedesktopPoster, WithoutAnyBusEveryPostFails) {
+  const char* saved = getenv("DBUS_SESSION_BUS_ADDRESS");
+  const std::string restore = saved ? saved : "";
+  setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/zentario-bus", 1);
+  {
+    FreedesktopPoster poster("ZENTARIO AI");
+    EXPECT_EQ(poster.post(request("T", "B", std::nullopt, true)).kind, ToastOutcome::Kind::Failed);
+  }
+  setenv("DBUS_SESSION_BUS_ADDRESS", restore.c_str(), 1);
+}
+
+// The notification module with the real poster, as the application wires it.
+class NotificationOverBus : public ::testing::Test {
+ protected:
+  NotificationOverBus()
+      : poster_(std::make_shared<FreedesktopPoster>("ZENTARIO AI")),
+        module_(NotificationModule::Services{
+                    "ZENTARIO AI", "ai.zentario.desktop", poster_,
+                    [] { return Expected<std::string>(std::string("/opt/zentario-ai")); },
+                    [](std::string_view name) { name_current_thread(name); }},
+                workers_),
+        caller_(module_) {}
+
+  bridge::Answer call(const std::string& command, const bridge::Json& arguments) {
+    const testing::CallResult result = caller_.call(command, arguments);
+    EXPECT_TRUE(result.handled && result.answered) << command;
+    return result.answer;
+  }
+
+  // The channel messages the page has been sent so far, after waiting for `count`.
+  std::vector<bridge::Json> page_messages(std::size_t count) {
+    std::vector<bridge::Json> messages;
+    for (const std::string& script : caller_.view().wait_for_scripts(count)) {
+      if (auto message = testing::channel_message(script)) messages.push_back(*message);
+    }
+    return messages;
+  }
+
+  PrivateSessionBus bus_;
+  bridge::WorkerPool workers_{2};
+  std::shared_ptr<FreedesktopPoster> poster_;
+  NotificationModule module_;
+  ModuleCaller caller_;
+};
+
+std::vector<std::string> thread_names() {
+  std::vector<std::string> names;
+  DIR* tasks = opendir("/proc/self/task");
+  while (dirent* entry = readdir(tasks)) {
+    std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
+    std::string name;
+    if (std::getline(comm, name)) names.push_back(name);
+  }
+  closedir(tasks);
+  return names;
+}
+
+TEST_F(NotificationOverBus, PageNotificationArrivesWithItsTextsAndHints) {
+  FakeNotificationServer server;
+  const bridge::Answer answer =
+      call("notify", {{"options", {{"title", "Hi"}, {"body", "There"}, {"sound", "Default"}}}});
+  EXPECT_TRUE(answer.ok());
+  EXPECT_TRUE(answer.value.is_null());
+  const auto received = server.next_notification();
+  ASSERT_TRUE(received);
+  EXPECT_EQ(received->summary, "Hi");
+  EXPECT_EQ(received->body, "There");
+  EXPECT_EQ(received->app_name, "ZENTARIO AI");
+  EXPECT_EQ(received->desktop_entry, "ai.zentario.desktop");
+  EXPECT_EQ(received->sound_name, std::nullopt);
+  EXPECT_EQ(received->suppress_sound, std::nullopt);
+
+  // No title: the product name; no sound: silent.
+  EXPECT_TRUE(call("notify", {{"options", bridge::Json::object()}}).ok());
+  const auto untitled = server.next_notification();
+  ASSERT_TRUE(untitled);
+  EXPECT_EQ(untitled->summary, "ZENTARIO AI");
+  EXPECT_EQ(untitled->body, "");
+  EXPECT_EQ(untitled->suppress_sound, true);
+}
+
+TEST_F(NotificationOverBus, ListenersGetTapAndButtonIdsWithTheCompleteRecord) {
+  FakeNotificationServer server;
+  EXPECT_TRUE(
+      call("register_listener", {{"event", "actionPerformed"}, {"handler", "__CHANNEL__:7"}}).ok());
+  EXPECT_TRUE(
+      call("register_action_types",
+           {{"types",
+             {{{"id", "msg"},
+               {"actions",
+                {{{"id", "reply"}, {"title", "Reply"}}, {{"id", ""}, {"title", "Open"}}}}}}}})
+          .ok());
+
+  const bridge::Json options = {{"id", 42},
+                                {"title", "Hi"},
+                                {"body", "There"},
+                                {"actionTypeId", "msg"},
+                                {"extra", {{"k", 1}}}};
+  EXPECT_TRUE(call("notify", {{"options", options}}).value.is_null());
+  const auto first = server.next_notification();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->actions,
+            (std::vector<std::string>{"default", "", "reply", "Reply", "", "Open"}));
+  const auto names = thread_names();
+  EXPECT_NE(std::find(names.begin(), names.end(), "notification"), names.end());
+  server.invoke(first->id, "default");
+
+  EXPECT_TRUE(call("notify", {{"options", options}}).ok());
+  const auto second = server.next_notification();
+  ASSERT_TRUE(second);
+  server.invoke(second->id, "reply");
+
+  // Dismissal reports nothing: the next report is that of the notification after it.
+  EXPECT_TRUE(call("notify", {{"options", options}}).ok());
+  const auto dismissed = server.next_notification();
+  ASSERT_TRUE(dismissed);
+  server.close(dismissed->id, 2);
+  EXPECT_TRUE(call("notify", {{"options", options}}).ok());
+  const auto fourth = server.next_notification();
+  ASSERT_TRUE(fourth);
+  server.invoke(fourth->id, "");  // an empty action key counts as the notification itself
+
+  const std::vector<bridge::Json> messages = page_messages(3);
+  ASSERT_EQ(messages.size(), 3u);
+  bridge::Json record = bridge::Json::parse(R"({
+    "id": 42, "channelId": null, "title": "Hi", "body": "There", "schedule": null,
+    "largeBody": null, "summary": null, "actionTypeId": "msg", "group": null,
+    "groupSummary": false, "sound": null, "inboxLines": [], "icon": null, "largeIcon": null,
+    "iconColor": null, "attachments": [], "extra": {"k": 1}, "ongoing": false,
+    "autoCancel": false, "silent": false, "when": null, "usesChronometer": false,
+    "chronometerCountDown": false})");
+  EXPECT_EQ(messages[0],
+            (bridge::Json{{"actionId", "tap"}, {"inputValue", nullptr}, {"notification", record}}));
+  EXPECT_EQ(messages[1]["actionId"], "reply");
+  EXPECT_EQ(messages[1]["notification"], record);
+  EXPECT_EQ(messages[2]["actionId"], "tap");
+}
+
+TEST_F(NotificationOverBus, WithoutServerNotifyStillAnswersNull) {
+  EXPECT_TRUE(
+      call("register_listener", {{"event", "actionPerformed"}, {"handler", "__CHANNEL__:1"}}).ok());
+  for (int i = 0; i < 3; ++i) {
+    const bridge::Answer answer = call("notify", {{"options", {{"title", "Hi"}}}});
+    EXPECT_TRUE(answer.ok());
+    EXPECT_TRUE(answer.value.is_null());
+  }
+  EXPECT_EQ(call("request_permission", bridge::Json::object()).value, "granted");
+  // The bus still works for a server that comes later.
+  FakeNotificationServer server;
+  EXPECT_TRUE(call("notify", {{"options", {{"title", "Later"}}}}).ok());
+  const auto received = server.next_notification();
+  ASSERT_TRUE(received);
+  EXPECT_EQ(received->summary, "Later");
+  EXPECT_TRUE(caller_.view().scripts().empty());
+}
+
+}  // namespace
+}  // namespace zentario::notifications
