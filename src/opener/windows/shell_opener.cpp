@@ -1,7 +1,8 @@
 // Hands an address to the Windows shell, which opens it with the handler
 // registered for its scheme (browser, mail program, telephony application).
-#include <shellapi.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <string>
 
