@@ -9,10 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "bridge/bridge.h"
 #include "bridge/module.h"
+#include "bridge/worker_pool.h"
 #include "config/fixed_config.h"
 #include "host/engine_host.h"
+#include "host/modules/shell_modules.h"
 #include "lib/expected.h"
+#include "opener/external_opener.h"
 
 namespace zentario {
 
@@ -20,6 +24,8 @@ class Application {
  public:
   // Called once inside the event loop; an error is fatal.
   using SetupStep = std::function<Expected<void>(Application&)>;
+  // Makes a feature module once the configuration exists (at build time).
+  using ModuleFactory = std::function<std::unique_ptr<bridge::Module>(Application&)>;
 
   Application() = default;
   Application(const Application&) = delete;
@@ -35,25 +41,28 @@ class Application {
   const std::string& invoke_key() const { return invoke_key_; }
   const config::FixedConfig& config() const { return *config_; }
   host::EngineHost& host() { return *host_; }
-  // Feature modules, in registration order.
-  const std::vector<std::shared_ptr<bridge::Module>>& modules() const { return modules_; }
-  // Page scripts of the command bridge, installed before the modules' scripts.
-  std::vector<std::string> bridge_page_scripts() const;
-  // The hooks the main window's web view gets.
-  host::WebViewHooks main_window_hooks();
+  const bridge::Bridge& command_bridge() const { return *bridge_; }
+  bridge::TaskRunner& workers() { return *workers_; }
 
-  // The setup step hands over the main window's web view here.
-  void attach_main_view(std::shared_ptr<host::WebView> view) { main_view_ = std::move(view); }
+  // The hooks the main window's web view gets: the command bridge's, the
+  // navigation policy with the external opener, and the file-drop events.
+  host::WebViewHooks main_window_hooks();
+  // The setup step hands over the main window once it is open.
+  void attach_main_window(std::shared_ptr<host::WebView> view);
 
  private:
-  void register_module(std::shared_ptr<bridge::Module> module);
+  void register_module(ModuleFactory factory);
   void build();
 
   std::string invoke_key_;
-  std::vector<std::shared_ptr<bridge::Module>> modules_;
+  std::vector<ModuleFactory> feature_modules_;  // registration order
   SetupStep setup_;
   std::optional<config::FixedConfig> config_;
   std::unique_ptr<host::EngineHost> host_;
+  std::shared_ptr<opener::ExternalOpener> opener_;
+  std::unique_ptr<bridge::WorkerPool> workers_;
+  modules::ShellModules shell_;
+  std::unique_ptr<bridge::Bridge> bridge_;
   std::shared_ptr<host::WebView> main_view_;
 };
 

@@ -28,7 +28,7 @@ host::WindowOptions main_window_options(const Application& app, const url::Url& 
   options.icon = window_icon(app.config());
   options.address = address.href();
   options.page_scripts =
-      assemble_page_scripts(app.bridge_page_scripts(), app.modules(), embedded::desktop_bridge_js);
+      main_window_page_scripts(app.command_bridge(), options.label, embedded::desktop_bridge_js);
   return options;
 }
 
@@ -44,7 +44,7 @@ Expected<void> setup_main_window(Application& app) {
   options.hooks = app.main_window_hooks();
   auto view = app.host().open_main_window(std::move(options));
   if (!view) return make_error(view.error());
-  app.attach_main_view(std::move(*view));
+  app.attach_main_window(std::move(*view));
   return {};
 }
 

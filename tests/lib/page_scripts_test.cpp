@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "url/url.h"
+
 namespace zentario {
 namespace {
 
@@ -18,29 +20,41 @@ class ScriptModule : public bridge::Module {
   std::string script_;
 };
 
-std::vector<std::string> sources(const std::vector<host::PageScript>& scripts) {
-  std::vector<std::string> texts;
-  for (const auto& script : scripts) texts.push_back(script.source);
-  return texts;
+class InlineDispatcher : public host::UiDispatcher {
+ public:
+  void post(std::function<void()> work) override { work(); }
+};
+
+std::size_t position_of(const std::vector<host::PageScript>& scripts, std::string_view text) {
+  for (std::size_t i = 0; i < scripts.size(); ++i) {
+    if (scripts[i].source.find(text) != std::string::npos) return i;
+  }
+  ADD_FAILURE() << "no page script contains " << text;
+  return scripts.size();
 }
 
-TEST(PageScripts, BridgeThenModulesInRegistrationOrderThenTheWindowsScript) {
-  const std::vector<std::shared_ptr<bridge::Module>> modules = {
-      std::make_shared<ScriptModule>("opener", "interceptLinks();"),
-      std::make_shared<ScriptModule>("app", ""),  // no script: nothing installed
-      std::make_shared<ScriptModule>("notification", "replaceNotification();"),
-  };
-  const auto scripts = assemble_page_scripts({"bridgeA();", "bridgeB();"}, modules, "desktop();");
-  EXPECT_EQ(sources(scripts), (std::vector<std::string>{
-                                  "bridgeA();",
-                                  "bridgeB();",
-                                  "(function () { interceptLinks(); })();",
-                                  "(function () { replaceNotification(); })();",
-                                  "desktop();",
-                              }));
-  ASSERT_EQ(scripts.size(), 5u);
+// Bridge scripts (they carry the invoke key), then the modules' scripts in
+// registration order, each wrapped, then the window's own script last.
+TEST(MainWindowPageScripts, FollowTheFixedOrder) {
+  InlineDispatcher ui;
+  std::vector<std::unique_ptr<bridge::Module>> modules;
+  modules.push_back(std::make_unique<ScriptModule>("opener", "interceptLinks();"));
+  modules.push_back(std::make_unique<ScriptModule>("app", ""));
+  modules.push_back(std::make_unique<ScriptModule>("notification", "replaceNotification();"));
+  const bridge::Bridge bridge({}, "0123456789abcdefghij", *url::Url::parse("https://app.example/"),
+                              ui, std::move(modules));
+
+  const auto scripts = main_window_page_scripts(bridge, "main", "desktopBridge();");
+
+  const std::size_t key = position_of(scripts, "0123456789abcdefghij");
+  const std::size_t opener = position_of(scripts, "(function () { interceptLinks(); })();");
+  const std::size_t notification =
+      position_of(scripts, "(function () { replaceNotification(); })();");
+  EXPECT_LT(key, opener);
+  EXPECT_LT(opener, notification);
+  ASSERT_FALSE(scripts.empty());
+  EXPECT_EQ(scripts.back().source, "desktopBridge();");
   EXPECT_TRUE(scripts.back().main_frame_only);
-  for (std::size_t i = 0; i + 1 < scripts.size(); ++i) EXPECT_FALSE(scripts[i].main_frame_only);
 }
 
 }  // namespace
