@@ -125,10 +125,10 @@ TEST(Events, RejectBadNamesAndHandlers) {
 class FakePresenter : public MenuPresenter {
  public:
   void popup(const std::shared_ptr<MenuEntry>& menu, std::optional<PhysicalPosition> at,
-             MenuActivation activate) override {
+             MenuActivation on_activate) override {
     shown = menu;
     shown_at = at;
-    this->activate = std::move(activate);
+    activate = std::move(on_activate);
   }
   void set_window_menu(const std::shared_ptr<MenuEntry>& menu, MenuActivation a) override {
     bar = menu;
