@@ -1,25 +1,66 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the Linux build (unit, page-script, real window,
-# D-Bus), the same under AddressSanitizer + UBSan, and the Windows cross build
-# under Wine. Everything it needs is installed first.
-set -euo pipefail
+# Builds and runs every test: the Linux release build (unit, page scripts in
+# Chromium, the real window under Xvfb, D-Bus notifications) and its .deb,
+# the same under AddressSanitizer + UBSan, and the Windows cross build under
+# Wine with its packages. Everything it needs is installed first. The last
+# line sums up every test run, in CTest's words.
+set -uo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh || exit 1
 
 jobs=$(nproc)
 status=0
-run_preset() {
-  local preset=$1
-  echo "=== $preset: configure and build"
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$jobs"
-  echo "=== $preset: test"
-  if ! ctest --preset "$preset" -j "$jobs" --timeout 600; then status=1; fi
+passed=0
+total=0
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+
+count() {  # adds a CTest summary ("N% tests passed, F tests failed out of T") to the totals
+  local line failed out_of
+  line=$(grep -E "tests passed, [0-9]+ tests? failed out of [0-9]+" "$log" | tail -1)
+  [ -n "$line" ] || return 0
+  failed=$(sed -E 's/.* ([0-9]+) tests? failed.*/\1/' <<<"$line")
+  out_of=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
+  total=$((total + out_of))
+  passed=$((passed + out_of - failed))
 }
 
-run_preset linux
+run_preset() {
+  local preset=$1
+  shift
+  echo "=== $preset: configure and build"
+  if ! cmake --preset "$preset" >/dev/null || ! cmake --build --preset "$preset" -j "$jobs"; then
+    echo "=== $preset: BUILD FAILED"
+    status=1
+    return 1
+  fi
+  echo "=== $preset: test"
+  ctest --preset "$preset" -j "$jobs" --timeout 900 "$@" 2>&1 | tee "$log"
+  [ "${PIPESTATUS[0]}" = 0 ] || status=1
+  count
+}
+
+step() {  # a check outside CTest, counted as one test
+  local name=$1
+  shift
+  echo "=== $name"
+  total=$((total + 1))
+  if "$@"; then passed=$((passed + 1)); else echo "=== $name: FAILED"; status=1; fi
+}
+
+if run_preset linux-release; then
+  step "Linux package" scripts/check-linux-package.sh build/linux-release
+fi
 run_preset linux-asan
 scripts/wine-session.sh start
-run_preset windows
+if run_preset windows; then
+  step "Windows packages" scripts/check-windows-package.sh build/windows
+fi
 scripts/wine-session.sh stop
+
+failed=$((total - passed))
+percent=100
+if [ "$total" -gt 0 ]; then percent=$((passed * 100 / total)); fi
+echo
+echo "${percent}% tests passed, ${failed} tests failed out of ${total}"
 exit $status
