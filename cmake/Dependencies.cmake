@@ -12,6 +12,8 @@ if(ZENTARIO_PLATFORM STREQUAL "linux")
   endif()
   find_package(benchmark QUIET)
 else()
+  # The executable's resources (icon, version record, manifest).
+  enable_language(RC)
   # Cross build: header-only nlohmann-json from the build machine; GoogleTest
   # built from Debian's sources with the cross compiler.
   add_library(nlohmann_json INTERFACE)

@@ -7,58 +7,65 @@
 namespace zentario::testing {
 namespace {
 
-std::wstring beside_this_program(const std::wstring& name) {
-  std::vector<wchar_t> path(MAX_PATH);
+std::wstring resolve(const std::wstring& path) {
+  if (path.find_first_of(L"\\/") != std::wstring::npos) return path;
+  std::vector<wchar_t> self(MAX_PATH);
   for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length < path.size()) {
-      std::wstring full(path.data(), length);
-      return full.substr(0, full.find_last_of(L"\\/") + 1) + name;
+    const DWORD length = GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()));
+    if (length < self.size()) {
+      std::wstring full(self.data(), length);
+      return full.substr(0, full.find_last_of(L"\\/") + 1) + path;
     }
-    path.resize(path.size() * 2);
+    self.resize(self.size() * 2);
   }
 }
 
 }  // namespace
 
-ChildResult run_child(const std::wstring& program, const std::wstring& arguments) {
-  ChildResult result;
+Child::Child(const std::wstring& path) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  HANDLE read_end = nullptr;
   HANDLE write_end = nullptr;
-  if (!CreatePipe(&read_end, &write_end, &inherit, 0)) {
+  if (!CreatePipe(&output_, &write_end, &inherit, 0)) {
     ADD_FAILURE() << "CreatePipe failed: " << GetLastError();
-    return result;
+    return;
   }
-  SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
-
+  SetHandleInformation(output_, HANDLE_FLAG_INHERIT, 0);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = nullptr;
   startup.hStdOutput = write_end;
   startup.hStdError = write_end;
-  PROCESS_INFORMATION process{};
-  const std::wstring path = beside_this_program(program);
-  std::wstring command_line = L"\"" + path + L"\" " + arguments;
-  const BOOL started = CreateProcessW(path.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0,
-                                      nullptr, nullptr, &startup, &process);
-  CloseHandle(write_end);
-  if (!started) {
+  const std::wstring program = resolve(path);
+  std::wstring command_line = L"\"" + program + L"\"";
+  if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                      nullptr, &startup, &process_)) {
     ADD_FAILURE() << "CreateProcessW failed: " << GetLastError();
-    CloseHandle(read_end);
-    return result;
+    process_ = {};
   }
+  CloseHandle(write_end);
+}
+
+Child::~Child() {
+  if (process_.hProcess != nullptr) {
+    if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
+      TerminateProcess(process_.hProcess, 1);
+    }
+    CloseHandle(process_.hThread);
+    CloseHandle(process_.hProcess);
+  }
+  if (output_ != nullptr) CloseHandle(output_);
+}
+
+ChildResult Child::wait() {
+  ChildResult result;
+  if (!started()) return result;
   char buffer[4096];
   DWORD got = 0;
-  while (ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0) {
-    result.standard_error.append(buffer, got);
+  while (ReadFile(output_, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+    result.output.append(buffer, got);
   }
-  WaitForSingleObject(process.hProcess, INFINITE);
-  GetExitCodeProcess(process.hProcess, &result.exit_status);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  CloseHandle(read_end);
+  WaitForSingleObject(process_.hProcess, INFINITE);
+  GetExitCodeProcess(process_.hProcess, &result.exit_status);
   return result;
 }
 

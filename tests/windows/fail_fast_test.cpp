@@ -11,7 +11,7 @@ namespace {
 TEST(FailFast, EndsWithStackBufferOverrunAfterOneDiagnosticLine) {
   const auto child = testing::run_child(FATAL_CHILD);
   EXPECT_EQ(child.exit_status, 0xC0000409u);
-  EXPECT_EQ(child.standard_error,
+  EXPECT_EQ(child.output,
             "Failed to setup app: Could not find the webview runtime,  make sure\r\n");
 }
 
