@@ -13,11 +13,20 @@ constexpr char kViewKey[] = "zentario-web-view";
 WebViewGtk::WebViewGtk(std::string label, WebViewHooks hooks)
     : label_(std::move(label)), hooks_(std::move(hooks)) {}
 
-WebViewGtk::~WebViewGtk() {
-  if (view_ != nullptr) {
-    g_signal_handlers_disconnect_by_data(view_, this);
-    g_object_set_data(G_OBJECT(view_), kViewKey, nullptr);
+namespace {
+// Ends every signal connection made for `web_view`, on the view and on its
+// user content (whose page messages name it).
+void disconnect_all(WebKitWebView* view, gpointer web_view) {
+  g_signal_handlers_disconnect_by_data(view, web_view);
+  if (WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view)) {
+    g_signal_handlers_disconnect_by_data(content, web_view);
   }
+  g_object_set_data(G_OBJECT(view), kViewKey, nullptr);
+}
+}  // namespace
+
+WebViewGtk::~WebViewGtk() {
+  if (view_ != nullptr) disconnect_all(view_, this);
 }
 
 void WebViewGtk::attach(WebKitWebView* view) {
@@ -33,8 +42,7 @@ WebViewGtk* WebViewGtk::from_view(WebKitWebView* view) {
 
 void WebViewGtk::on_destroy(GtkWidget* widget, gpointer self) {
   auto* web_view = static_cast<WebViewGtk*>(self);
-  g_signal_handlers_disconnect_by_data(widget, self);
-  g_object_set_data(G_OBJECT(widget), kViewKey, nullptr);
+  disconnect_all(WEBKIT_WEB_VIEW(widget), self);
   web_view->view_ = nullptr;
   web_view->alive_ = false;
 }
