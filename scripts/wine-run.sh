@@ -5,7 +5,7 @@
 #   wine-run.sh [--prefix PREFIX] program.exe [arguments...]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-prefix=${WINEPREFIX:-$(dirname "$here")/build/wine-prefix}
+prefix=${WINEPREFIX:-$(dirname "$here")/build/windows/wine-prefix}
 if [ "${1:-}" = --prefix ]; then
   prefix=$2
   shift 2

@@ -4,11 +4,12 @@
 # output pipe open.
 #   wine-session.sh start [PREFIX]   create the prefix once, start the server
 #   wine-session.sh stop  [PREFIX]   end the server and every process in it
-# PREFIX defaults to $WINEPREFIX, else build/wine-prefix of the source tree.
+# PREFIX defaults to $WINEPREFIX, else the windows preset's, build/windows/wine-prefix
+# (the one its tests use).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 action=${1:-}
-export WINEPREFIX=${2:-${WINEPREFIX:-$root/build/wine-prefix}}
+export WINEPREFIX=${2:-${WINEPREFIX:-$root/build/windows/wine-prefix}}
 export WINEDEBUG=${WINEDEBUG:--all}
 # No Mono or Gecko: nothing here needs them, and asking for them opens dialogs.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
