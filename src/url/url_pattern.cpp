@@ -73,8 +73,8 @@ Expected<UrlPattern> UrlPattern::compile(const UrlPatternInit& raw_init,
 
   Components components;
   components.reserve(8);
-  const auto compile_into = [&](std::size_t, const std::string& text,
-                                const pattern::EncodingCallback& encode,
+  // Appends the next component, in the order protocol ... hash.
+  const auto compile_next = [&](const std::string& text, const pattern::EncodingCallback& encode,
                                 const PatternOptions& component_options) -> Expected<void> {
     auto component = pattern::compile_component(text, encode, component_options);
     if (!component) return make_error(component.error());
@@ -89,21 +89,20 @@ Expected<UrlPattern> UrlPattern::compile(const UrlPatternInit& raw_init,
           ? pattern::EncodingCallback(pattern::canonicalize_ipv6_hostname)
           : pattern::EncodingCallback(pattern::canonicalize_hostname);
 
-  Expected<void> step =
-      compile_into(0, *p.protocol, pattern::canonicalize_protocol, default_options);
-  if (step) step = compile_into(1, *p.username, pattern::canonicalize_username, default_options);
-  if (step) step = compile_into(2, *p.password, pattern::canonicalize_password, default_options);
-  if (step) step = compile_into(3, *p.hostname, hostname_encoder, hostname_options);
-  if (step) step = compile_into(4, *p.port, port_encoder, default_options);
+  Expected<void> step = compile_next(*p.protocol, pattern::canonicalize_protocol, default_options);
+  if (step) step = compile_next(*p.username, pattern::canonicalize_username, default_options);
+  if (step) step = compile_next(*p.password, pattern::canonicalize_password, default_options);
+  if (step) step = compile_next(*p.hostname, hostname_encoder, hostname_options);
+  if (step) step = compile_next(*p.port, port_encoder, default_options);
   if (step) {
     if (protocol_matches_special_scheme(components[0])) {
-      step = compile_into(5, *p.pathname, pattern::canonicalize_pathname, pathname_options);
+      step = compile_next(*p.pathname, pattern::canonicalize_pathname, pathname_options);
     } else {
-      step = compile_into(5, *p.pathname, pattern::canonicalize_opaque_pathname, compile_options);
+      step = compile_next(*p.pathname, pattern::canonicalize_opaque_pathname, compile_options);
     }
   }
-  if (step) step = compile_into(6, *p.search, pattern::canonicalize_search, compile_options);
-  if (step) step = compile_into(7, *p.hash, pattern::canonicalize_hash, compile_options);
+  if (step) step = compile_next(*p.search, pattern::canonicalize_search, compile_options);
+  if (step) step = compile_next(*p.hash, pattern::canonicalize_hash, compile_options);
   if (!step) return make_error(step.error());
   return UrlPattern(std::move(components));
 }
