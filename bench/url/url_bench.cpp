@@ -2,7 +2,11 @@
 // address a web application meets (absolute addresses with paths and queries,
 // IDN hosts, IPv4 and IPv6 hosts, relative references against a base), and the
 // time to parse long adversarial inputs at two sizes, whose ratio shows that
-// parsing stays linear in the input's length.
+// parsing stays linear in the input's length. Inputs whose output grows
+// several times over (non-ASCII and invalid UTF-8 become %XX escapes, 9 bytes
+// per U+FFFD) no longer fit the processor caches at 4 MB, so their time ratio
+// is higher although the work done (instructions, as callgrind counts them)
+// grows 4 times.
 //
 //   url_bench [seconds per measurement, default 1]
 #include <cstdio>
