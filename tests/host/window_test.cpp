@@ -343,6 +343,27 @@ TEST_F(WindowTest, ClosingTheWindowEndsRun) {
   EXPECT_EQ(engine_->native_main_window(), nullptr);
 }
 
+TEST_F(WindowTest, TheWindowMayBeOpenedFromWorkPostedBeforeRun) {
+  server_.page("/plain.html", page(script("ipc.postMessage('loaded')")));
+  auto created = host::create_engine_host({application_identifier(), std::nullopt});
+  ASSERT_TRUE(created.ok()) << created.error();
+  engine_ = std::move(*created);
+  auto window_options = options("/plain.html");
+  window_options.hooks.page_message = [this](std::shared_ptr<host::WebView>, std::string text,
+                                             url::Url sender) {
+    messages_.push_back({text, sender.href()});
+    gtk_window_close(engine_->native_main_window()->window);
+  };
+  engine_->dispatcher().post([&] {
+    auto view = engine_->open_main_window(std::move(window_options));
+    ASSERT_TRUE(view.ok()) << view.error();
+    view_ = *view;
+  });
+  engine_->run();  // opens the window, loads the page, ends when it closes
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].text, "loaded");
+}
+
 TEST_F(WindowTest, ScriptsAndWorkPostedFromAnyThreadRunOnTheUiThread) {
   server_.page("/plain.html", page(script("ipc.postMessage('loaded')")));
   open(options("/plain.html"));

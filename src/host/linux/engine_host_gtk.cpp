@@ -43,11 +43,10 @@ class GtkEngineHost final : public EngineHost {
       context_ = linux_host::create_web_context(*profile, trusted_ ? &*trusted_ : nullptr);
     }
     window_ = std::make_unique<linux_host::MainWindow>(context_.get(), std::move(options), [this] {
-      window_open_ = false;
+      window_closed_ = true;
       native_ = NativeWindow{};
       g_main_loop_quit(loop_);
     });
-    window_open_ = true;
     native_.window = window_->window();
     native_.web_view = GTK_WIDGET(window_->web_view()->view());
     g_signal_connect(native_.web_view, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer native) {
@@ -61,8 +60,9 @@ class GtkEngineHost final : public EngineHost {
     return native_.window != nullptr ? &native_ : nullptr;
   }
 
+  // The window may be opened from inside the loop (work posted before run()).
   void run() override {
-    if (window_open_) g_main_loop_run(loop_);
+    if (!window_closed_) g_main_loop_run(loop_);
   }
 
  private:
@@ -73,7 +73,7 @@ class GtkEngineHost final : public EngineHost {
   GObjectPtr<WebKitWebContext> context_;
   std::unique_ptr<linux_host::MainWindow> window_;
   NativeWindow native_;
-  bool window_open_ = false;
+  bool window_closed_ = false;
 };
 
 }  // namespace
