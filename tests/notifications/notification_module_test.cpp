@@ -1,0 +1,225 @@
+// The notification module's commands, with a poster of the test's own that
+// answers each watched toast by its title.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "bridge/worker_pool.h"
+#include "module_harness.h"
+#include "notifications/notification_module.h"
+
+namespace zentario::notifications {
+namespace {
+
+using bridge::Json;
+
+// Watched toasts titled "tap", "button:<id>", "dismiss" or "fail" end that way.
+class ScriptedPoster final : public ToastPoster {
+ public:
+  ToastOutcome post(const ToastRequest& request) override {
+    ToastOutcome outcome{ToastOutcome::Kind::Shown, {}, {}};
+    if (request.watched) {
+      if (request.title == "tap") outcome = {ToastOutcome::Kind::Activated, "", {}};
+      if (request.title.starts_with("button:")) {
+        outcome = {ToastOutcome::Kind::Activated, request.title.substr(7), {}};
+      }
+      if (request.title == "dismiss") outcome = {ToastOutcome::Kind::Dismissed, {}, {}};
+      if (request.title == "fail") outcome = {ToastOutcome::Kind::Failed, {}, "refused"};
+    }
+    std::lock_guard lock(mutex_);
+    posted_.push_back(request);
+    changed_.notify_all();
+    return outcome;
+  }
+  std::vector<ToastRequest> wait_for_posts(std::size_t count) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, std::chrono::seconds(20), [&] { return posted_.size() >= count; });
+    return posted_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<ToastRequest> posted_;
+};
+
+class NotificationModuleTest : public ::testing::Test {
+ protected:
+  NotificationModule make_module(std::function<Expected<std::string>()> folder) {
+    return NotificationModule(
+        NotificationModule::Services{"ZENTARIO AI", "ai.zentario.desktop", poster_,
+                                     std::move(folder), [](std::string_view) {}},
+        workers_);
+  }
+
+  bridge::Answer call(const std::string& command, const Json& arguments) {
+    const testing::CallResult result = caller_.call(command, arguments);
+    EXPECT_TRUE(result.handled && result.answered) << command;
+    return result.answer;
+  }
+
+  std::vector<Json> page_messages(std::size_t count) {
+    std::vector<Json> messages;
+    for (const std::string& script : caller_.view().wait_for_scripts(count)) {
+      if (auto message = testing::channel_message(script)) messages.push_back(*message);
+    }
+    return messages;
+  }
+
+  bridge::WorkerPool workers_{2};
+  std::shared_ptr<ScriptedPoster> poster_ = std::make_shared<ScriptedPoster>();
+  NotificationModule module_ =
+      make_module([] { return Expected<std::string>(std::string(R"(C:\app\target\debug)")); });
+  testing::ModuleCaller caller_{module_};
+};
+
+TEST_F(NotificationModuleTest, ConstantAnswersAndUnprovidedCommands) {
+  EXPECT_EQ(module_.name(), "notification");
+  EXPECT_EQ(call("request_permission", Json::object()).value, "granted");
+  EXPECT_EQ(call("is_permission_granted", Json::object()).value, true);
+  for (const char* command :
+       {"batch", "cancel", "check_permissions", "create_channel", "delete_channel", "get_active",
+        "get_pending", "list_channels", "permission_state", "show", "Notify", ""}) {
+    EXPECT_FALSE(caller_.call(command, Json::object()).handled) << command;
+  }
+}
+
+TEST_F(NotificationModuleTest, ArgumentErrorsUseTheBridgesTexts) {
+  struct ErrorCase {
+    const char* command;
+    Json arguments;
+    const char* error;
+  };
+  const std::vector<ErrorCase> cases = {
+      {"notify", Json::object(), "command notify missing required key options"},
+      {"notify", {{"options", nullptr}}, "command notify missing required key options"},
+      {"notify",
+       {{"options", {{"silent", nullptr}}}},
+       "invalid args `options` for command `notify`: invalid type: null, expected a boolean at "
+       "\"silent\""},
+      {"notify",
+       {{"options", 5}},
+       "invalid args `options` for command `notify`: invalid type: integer `5`, expected a "
+       "notification options map"},
+      {"register_action_types", Json::object(),
+       "command register_action_types missing required key types"},
+      {"register_action_types",
+       {{"types", {{{"actions", Json::array()}}}}},
+       "invalid args `types` for command `register_action_types`: missing field `id` at "
+       "\"[0]\""},
+      {"remove_active",
+       {{"notifications", {{{"id", "x"}}}}},
+       "invalid args `notifications` for command `remove_active`: invalid type: string \"x\", "
+       "expected a signed 32-bit integer at \"[0].id\""},
+      {"register_listener",
+       {{"event", "actionPerformed"}, {"handler", "7"}},
+       "invalid args `handler` for command `register_listener`: invalid channel value `7`, "
+       "expected a string in the `__CHANNEL__:ID` format"},
+      {"remove_listener",
+       {{"event", "actionPerformed"}},
+       "command remove_listener missing required key channelId"},
+  };
+  for (const ErrorCase& error_case : cases) {
+    const bridge::Answer answer = call(error_case.command, error_case.arguments);
+    EXPECT_FALSE(answer.ok()) << error_case.arguments;
+    EXPECT_EQ(answer.value, error_case.error) << error_case.arguments;
+  }
+  for (const Json& fine : {Json::object(), Json{{"notifications", nullptr}},
+                           Json{{"notifications", {{{"id", 1}}, {2}}}}}) {
+    EXPECT_TRUE(call("remove_active", fine).value.is_null()) << fine;
+  }
+}
+
+TEST_F(NotificationModuleTest, UnwatchedToastTakesTitleBodySoundAndIdentity) {
+  call("register_action_types",
+       {{"types", {{{"id", "msg"}, {"actions", {{{"id", "a"}, {"title", "A"}}}}}}}});
+  EXPECT_TRUE(call("notify", {{"options", Json::object()}}).value.is_null());
+  EXPECT_TRUE(
+      call("notify",
+           {{"options",
+             {{"title", ""}, {"body", "b & <c>"}, {"sound", "Mail"}, {"actionTypeId", "msg"}}}})
+          .ok());
+  auto posted = poster_->wait_for_posts(2);
+  ASSERT_EQ(posted.size(), 2u);
+  // Unwatched toasts are posted by different workers, in either order.
+  if (posted[0].sound) std::swap(posted[0], posted[1]);
+  EXPECT_EQ(posted[0].title, "ZENTARIO AI");
+  EXPECT_EQ(posted[0].body, "");
+  EXPECT_EQ(posted[0].sound, std::nullopt);
+  // A development build's folder: no identity, so Windows uses the fallback.
+  EXPECT_EQ(posted[0].identity, std::nullopt);
+  EXPECT_FALSE(posted[0].watched);
+  EXPECT_EQ(posted[1].title, "");
+  EXPECT_EQ(posted[1].body, "b & <c>");
+  EXPECT_EQ(posted[1].sound, "Mail");
+  EXPECT_TRUE(posted[1].buttons.empty());  // buttons only for watched toasts
+}
+
+TEST_F(NotificationModuleTest, ExecutableFolderFailureRejectsTheCall) {
+  NotificationModule module =
+      make_module([] { return Expected<std::string>(Error{"No such file"}); });
+  testing::ModuleCaller caller(module);
+  const testing::CallResult result = caller.call("notify", {{"options", Json::object()}});
+  ASSERT_TRUE(result.answered);
+  EXPECT_EQ(result.answer.value, "No such file");
+}
+
+TEST_F(NotificationModuleTest, WatchedToastsReportToEveryListenerInOrder) {
+  call("register_listener", {{"event", "actionPerformed"}, {"handler", "__CHANNEL__:1"}});
+  call("register_listener", {{"event", "other"}, {"handler", "__CHANNEL__:2"}});
+  call("register_listener", {{"event", "actionPerformed"}, {"handler", "__CHANNEL__:3"}});
+  call("register_listener", {{"event", "actionPerformed"}, {"handler", "__CHANNEL__:1"}});
+  call("register_action_types",
+       {{"types", {{{"id", "msg"}, {"actions", {{{"id", "r"}, {"title", "Reply"}}}}}}}});
+
+  // Dismissed and failed toasts report nothing.
+  call("notify", {{"options", {{"title", "dismiss"}}}});
+  call("notify", {{"options", {{"title", "fail"}}}});
+  poster_->wait_for_posts(2);
+  call("notify", {{"options", {{"title", "button:r"}, {"actionTypeId", "msg"}, {"id", 9}}}});
+  const auto posted = poster_->wait_for_posts(3);
+  ASSERT_EQ(posted.size(), 3u);
+  EXPECT_TRUE(posted[2].watched);
+  EXPECT_EQ(posted[2].buttons, (std::vector<ToastButton>{{"Reply", "r"}}));
+
+  const auto scripts = caller_.view().wait_for_scripts(3);
+  ASSERT_EQ(scripts.size(), 3u);
+  for (const std::string& script : scripts) {
+    const auto message = testing::channel_message(script);
+    ASSERT_TRUE(message) << script;
+    EXPECT_EQ((*message)["actionId"], "r");
+    EXPECT_EQ((*message)["notification"]["id"], 9);
+    EXPECT_EQ((*message)["notification"].size(), 23u);
+  }
+
+  // remove_listener removes both entries of channel 1; a tap now reaches channel 3 only.
+  call("remove_listener", {{"event", "actionPerformed"}, {"channelId", 1}});
+  call("notify", {{"options", {{"title", "tap"}}}});
+  const auto after = caller_.view().wait_for_scripts(4);
+  ASSERT_EQ(after.size(), 4u);
+  EXPECT_EQ((*testing::channel_message(after[3]))["actionId"], "tap");
+}
+
+TEST_F(NotificationModuleTest, LeftOutIdsAreDrawnAtRandomAndWrittenBack) {
+  call("register_listener", {{"event", "actionPerformed"}, {"handler", "__CHANNEL__:1"}});
+  std::set<std::int64_t> ids;
+  for (int i = 0; i < 8; ++i) call("notify", {{"options", {{"title", "tap"}}}});
+  for (const Json& message : page_messages(8))
+    ids.insert(message["notification"]["id"].get<std::int64_t>());
+  // Eight draws of 32 bits: equal ones would point at a constant, not a random source.
+  EXPECT_GE(ids.size(), 7u);
+}
+
+TEST_F(NotificationModuleTest, PageScriptTakesPermissionAsGranted) {
+  const std::string_view script = module_.page_script();
+  EXPECT_EQ(script.find("__TEMPLATE_"), std::string_view::npos);
+  EXPECT_NE(script.find("if (true)"), std::string_view::npos);
+  EXPECT_NE(script.find("window.Notification"), std::string_view::npos);
+}
+
+}  // namespace
+}  // namespace zentario::notifications
