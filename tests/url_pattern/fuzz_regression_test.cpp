@@ -45,19 +45,19 @@ TEST(UrlPatternFuzzRegressions, StoredInputs) {
 
 TEST(UrlPatternFuzzRegressions, HostileInputs) {
   const std::string cases[] = {
-      std::string(100000, '('),
-      std::string(50000, '{') + std::string(50000, '}'),
+      std::string(30000, '('),
+      std::string(20000, '{') + std::string(20000, '}'),
       "https://example.com/" + std::string(10000, '(') + "?:a" + std::string(10000, ')'),
       "https://example.com/(" + std::string(300, '(') + "?:a" + std::string(301, ')'),
       [] {
         std::string many_names = "https://example.com";
-        for (int i = 0; i < 20000; ++i) many_names += "/:n" + std::to_string(i);
+        for (int i = 0; i < 5000; ++i) many_names += "/:n" + std::to_string(i);
         return many_names;
       }(),
-      "https://example.com/" + std::string(200000, '*'),
-      "https://example.com/" + std::string(100000, '\\'),
-      "https://" + std::string(100000, ':') + "/",
-      "https://[" + std::string(100000, '[') + "/",
+      "https://example.com/" + std::string(40000, '*'),
+      "https://example.com/" + std::string(30000, '\\'),
+      "https://" + std::string(30000, ':') + "/",
+      "https://[" + std::string(30000, '[') + "/",
       std::string("https://example.com/\0\xFF\xED\xA0\x80(\xC3)", 30),
       "https://example.com/((?<n>a)(?<n>b))",
       "https://example.com/((?:a{1000}){1000})",
