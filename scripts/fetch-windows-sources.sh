@@ -35,7 +35,7 @@ if ! has_deb_src; then
   done
   for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
     [ -e "$f" ] || continue
-    grep -E '^deb[[:space:]].*debian' "$f" | sed -E 's/^deb[[:space:]]/deb-src /' |
+    grep -E '^deb[[:space:]].*debian' "$f" | sed -E 's/^deb[[:space:]]+(\[[^]]*\][[:space:]]+)?/deb-src /' |
       while read -r _ uri suite comps; do
         printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: %s\n\n' "$uri" "$suite" "$comps"
       done >>"$tmp"
