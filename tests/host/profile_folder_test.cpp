@@ -1,8 +1,9 @@
 #include "host/profile_folder.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -14,7 +15,7 @@ class ProfileFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     root_ = fs::temp_directory_path() /
-            ("profile-folder-test-" + std::to_string(::getpid()) + "-" +
+            (std::string("profile-folder-test-") +
              ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root_);
     fs::create_directories(root_);
@@ -54,6 +55,9 @@ TEST_F(ProfileFolderTest, LeavesAFileInThePlaceOfTheFolderAlone) {
 }
 
 TEST_F(ProfileFolderTest, LeavesADanglingLinkAlone) {
+#ifdef _WIN32
+  GTEST_SKIP() << "symbolic links need a privilege on Windows";
+#endif
   fs::create_symlink(root_ / "nowhere", root_ / "ai.zentario.desktop");
   auto folder = prepare_profile_folder(root_, "ai.zentario.desktop");
   ASSERT_TRUE(folder.ok()) << folder.error();
@@ -64,11 +68,19 @@ TEST_F(ProfileFolderTest, AFileInPlaceOfAParentFailsWithTheSystemsText) {
   std::ofstream(root_ / "share") << "a file where a folder should be";
   auto folder = prepare_profile_folder(root_ / "share", "ai.zentario.desktop");
   ASSERT_FALSE(folder.ok());
+#ifdef _WIN32
+  EXPECT_FALSE(folder.error().empty());
+#else
   EXPECT_EQ(folder.error(), std::error_code(ENOTDIR, std::generic_category()).message());
+#endif
 }
 
 TEST_F(ProfileFolderTest, AnUnwritableParentFailsWithTheSystemsText) {
+#ifdef _WIN32
+  GTEST_SKIP() << "permission bits do not lock a folder on Windows";
+#else
   if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
+#endif
   fs::create_directories(root_ / "locked");
   fs::permissions(root_ / "locked", fs::perms::owner_read | fs::perms::owner_exec);
   auto folder = prepare_profile_folder(root_ / "locked", "ai.zentario.desktop");
