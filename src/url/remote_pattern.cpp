@@ -27,4 +27,9 @@ bool remote_pattern_matches(const UrlPattern& pattern, std::string_view address)
   return matched.ok() && matched.value();
 }
 
+bool remote_pattern_matches(const UrlPattern& pattern, const Url& address) {
+  const auto matched = pattern.test(address);
+  return matched.ok() && matched.value();
+}
+
 }  // namespace zentario::url

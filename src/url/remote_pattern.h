@@ -18,5 +18,6 @@ Expected<UrlPattern> compile_remote_pattern(std::string_view pattern_text);
 // Tests a full page address. Anything that goes wrong while testing counts as
 // no match.
 bool remote_pattern_matches(const UrlPattern& pattern, std::string_view address);
+bool remote_pattern_matches(const UrlPattern& pattern, const Url& address);
 
 }  // namespace zentario::url

@@ -146,8 +146,19 @@ Expected<bool> UrlPattern::test(const UrlPatternInput& input) const {
   auto inputs = component_inputs(input);
   if (!inputs) return make_error(inputs.error());
   if (!inputs.value()) return false;
+  return test_components(*inputs.value());
+}
+
+Expected<bool> UrlPattern::test(const Url& url) const {
+  const UrlRecord& r = url.record();
+  return test_components({r.scheme, r.username, r.password, r.host,
+                          r.port ? std::to_string(*r.port) : "", r.path, r.query.value_or(""),
+                          r.fragment.value_or("")});
+}
+
+Expected<bool> UrlPattern::test_components(const std::array<std::string, 8>& inputs) const {
   for (std::size_t i = 0; i < components_.size(); ++i) {
-    auto matched = components_[i].regex.test((*inputs.value())[i]);
+    auto matched = components_[i].regex.test(inputs[i]);
     if (!matched) return make_error(matched.error());
     if (!matched.value()) return false;
   }

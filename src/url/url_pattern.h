@@ -15,6 +15,8 @@
 
 namespace zentario::url {
 
+class Url;
+
 struct UrlPatternOptions {
   bool ignore_case = false;  // applies to pathname, search and hash
 };
@@ -59,6 +61,8 @@ class UrlPattern {
   // where the standard's test() throws (a dictionary input given with a base)
   // or when a regular expression exceeded its work limit.
   Expected<bool> test(const UrlPatternInput& input) const;
+  // The same for an already parsed URL.
+  Expected<bool> test(const Url& url) const;
   // The match with its groups, nullopt when there is none; errors as test().
   Expected<std::optional<UrlPatternResult>> exec(const UrlPatternInput& input) const;
 
@@ -80,6 +84,7 @@ class UrlPattern {
   // The eight component inputs of `input`, nullopt when it is no valid URL.
   Expected<std::optional<std::array<std::string, 8>>> component_inputs(
       const UrlPatternInput& input) const;
+  Expected<bool> test_components(const std::array<std::string, 8>& inputs) const;
 
   Components components_;
 };

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "url/remote_pattern.h"
+#include "url/url.h"
 
 namespace zentario::url {
 namespace {
@@ -54,6 +55,10 @@ TEST(RemotePattern, DefaultsAndMatches) {
     ASSERT_TRUE(pattern) << c.pattern << ": " << pattern.error();
     EXPECT_EQ(remote_pattern_matches(pattern.value(), c.address), c.matches)
         << c.pattern << " against " << c.address;
+    if (const auto parsed = Url::parse(c.address)) {
+      EXPECT_EQ(remote_pattern_matches(pattern.value(), *parsed), c.matches)
+          << c.pattern << " against parsed " << c.address;
+    }
   }
 }
 
