@@ -38,7 +38,17 @@ std::vector<std::string> make_addresses(std::size_t count) {
   const char* tails[] = {"", "?q=1", "?page=2&sort=desc", "#top", "?x=%7B%7D#frag"};
   std::vector<std::string> addresses;
   addresses.reserve(count);
+  // Addresses shaped like what the patterns below look for, so that every
+  // pattern sees matches as well as near misses.
+  const char* shaped[] = {"https://abcdefgh.supabase.co/rest/v1/messages?select=*",
+                          "https://acme.example.com/api/v2/users/7",
+                          "https://www.example.com/users/42?tab=posts#top",
+                          "http://example.com/users/x?tab=1"};
   for (std::size_t i = 0; i < count; ++i) {
+    if (rng() % 3 == 0) {
+      addresses.emplace_back(pick(shaped));
+      continue;
+    }
     std::string address = pick(origins);
     const std::size_t depth = rng() % 5;
     for (std::size_t d = 0; d < depth; ++d) address += std::string("/") + pick(segments);
@@ -135,7 +145,7 @@ int main(int argc, char** argv) {
       "https://app.zentario.ai",
       "https://*.supabase.co/rest/v1/*",
       "https://:tenant.example.com/api/:version(v\\d+)/:rest*",
-      "http{s}?://{*.}?example.com/users/:id([0-9]+)?tab=*#*",
+      "http{s}?://{*.}?example.com/users/:id([0-9]+)\\?tab=*#*",
   };
   std::vector<Subject> subjects;
   subjects.push_back(
