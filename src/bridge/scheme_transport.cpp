@@ -130,13 +130,18 @@ Expected<CallRequest> read_scheme_request(const host::SchemeRequest& request) {
   auto body = read_body(request);
   if (!body) return make_error(body.error());
 
+  // Modules see the caller's headers, but never the invoke key.
+  host::Headers headers;
+  for (const auto& header : request.headers) {
+    if (!ascii_iequals(header.first, protocol::kInvokeKeyHeader)) headers.push_back(header);
+  }
   return CallRequest{command_from_uri(request.uri),
                      *callback,
                      *error,
                      std::string(*key),
                      std::move(*origin),
                      std::move(*body),
-                     request.headers};
+                     std::move(headers)};
 }
 
 host::SchemeResponse options_response() {

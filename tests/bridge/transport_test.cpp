@@ -64,6 +64,10 @@ TEST(SchemeReader, ReadsAGoodRequest) {
   EXPECT_EQ(call->invoke_key, kKey);
   EXPECT_EQ(call->page_address.href(), "https://app.zentario.ai/");
   EXPECT_EQ(std::get<Json>(call->arguments), (Json{{"a", {1, 2}}}));
+  for (const auto& [name, value] : call->headers) {
+    EXPECT_NE(value, kKey) << name << " carries the invoke key to the modules";
+  }
+  EXPECT_EQ(call->headers.size(), 4u);
 
   // No content type, or octet-stream: the body as bytes.
   for (auto raw :
