@@ -1,0 +1,309 @@
+"""Runs the test build of the program against pages served by the test itself.
+
+Every test gets its own HTTPS server on 127.0.0.1 (one certificate for all
+the hosts it plays), a private session bus, a fresh home folder whose default
+handler for http, https, mailto and tel is a recording script, and its own
+run of the program. Pages load a small driver that fetches scripts from the
+server and posts their results back, so a test can act inside a page and
+wait for what the page saw.
+"""
+
+import json
+import os
+import queue
+import shutil
+import signal
+import ssl
+import subprocess
+import tempfile
+import textwrap
+import threading
+import time
+import unittest
+import urllib.parse
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+PROGRAM = os.environ.get("ZENTARIO_E2E_PROGRAM", "")
+CERTIFICATE = os.environ.get("ZENTARIO_E2E_CERT", "")
+KEY = os.environ.get("ZENTARIO_E2E_KEY", "")
+PORT = int(os.environ.get("ZENTARIO_E2E_PORT", "9443"))
+NOTIFICATION_SERVER = os.environ.get("ZENTARIO_E2E_NOTIFICATION_SERVER", "")
+
+APP = f"app.localhost:{PORT}"
+SUPABASE = f"x.supabase.localhost:{PORT}"
+OTHER = f"other.localhost:{PORT}"
+
+# Only a guard against a hung run; no test depends on how fast anything is.
+HANG_GUARD_SECONDS = 120
+
+NOT_ALLOWED_NAME = "Command plugin:app|name not allowed by ACL"
+
+# Polls the server for scripts to run and posts back what they resolve to.
+DRIVER = textwrap.dedent("""
+    <script>
+    (function () {
+      const self = location.host + location.pathname;
+      const post = (path, value) => fetch(path + '?page=' + encodeURIComponent(self),
+          {method: 'POST', body: JSON.stringify(value)});
+      window.report = (value) => post('/report', value);
+      async function loop() {
+        for (;;) {
+          let script;
+          try {
+            const answer = await fetch('/command?page=' + encodeURIComponent(self));
+            if (answer.status !== 200) continue;
+            script = await answer.text();
+          } catch (e) {
+            await new Promise((r) => setTimeout(r, 200));
+            continue;
+          }
+          let outcome;
+          try {
+            const run = new Function('return (async () => {' + script + '})()');
+            outcome = {value: await run()};
+          } catch (e) {
+            outcome = {error: String(e)};
+          }
+          await post('/result', outcome);
+        }
+      }
+      addEventListener('load', () => { post('/ready', location.href); loop(); });
+    })();
+    </script>
+    """)
+
+
+def page(body=""):
+    return f"<!doctype html><html><head><meta charset='utf-8'>{DRIVER}</head><body>{body}</body></html>"
+
+
+def wait_until(condition, what):
+    deadline = time.monotonic() + HANG_GUARD_SECONDS
+    while time.monotonic() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.1)
+    raise AssertionError(f"gave up waiting for {what}")
+
+
+class TestServer:
+    """HTTPS server for every test host; records the requests it sees."""
+
+    def __init__(self):
+        self.pages = {}  # "host:port/path" -> html
+        self.requests = []  # "host:port/path" of every GET
+        self.lock = threading.Lock()
+        self.commands = {}  # page -> queue of scripts
+        self.results = {}  # page -> queue of outcomes
+        self.reports = {}  # page -> queue of reported values
+        self.ready = {}  # page -> queue of addresses, one per load
+        server = self
+
+        class Handler(BaseHTTPRequestHandler):
+            def log_message(self, *args):
+                pass
+
+            def _split(self):
+                parts = urllib.parse.urlsplit(self.path)
+                query = urllib.parse.parse_qs(parts.query)
+                return parts.path, query.get("page", [""])[0]
+
+            def _answer(self, status, body=b"", content_type="text/plain"):
+                self.send_response(status)
+                self.send_header("Content-Type", content_type)
+                self.send_header("Content-Length", str(len(body)))
+                self.send_header("Cache-Control", "no-store")
+                self.end_headers()
+                self.wfile.write(body)
+
+            def do_GET(self):
+                path, name = self._split()
+                if path == "/command":
+                    try:
+                        script = server.queue(server.commands, name).get(timeout=10)
+                    except queue.Empty:
+                        self._answer(204)
+                        return
+                    self._answer(200, script.encode())
+                    return
+                key = self.headers.get("Host", "") + path
+                with server.lock:
+                    server.requests.append(key)
+                    html = server.pages.get(key)
+                if html is None:
+                    self._answer(404, b"not here")
+                else:
+                    self._answer(200, html.encode(), "text/html; charset=utf-8")
+
+            def do_POST(self):
+                path, name = self._split()
+                length = int(self.headers.get("Content-Length", "0"))
+                value = json.loads(self.rfile.read(length) or b"null")
+                target = {"/result": server.results, "/report": server.reports,
+                          "/ready": server.ready}.get(path)
+                if target is None:
+                    self._answer(404)
+                    return
+                server.queue(target, name).put(value)
+                self._answer(204)
+
+        self.httpd = ThreadingHTTPServer(("127.0.0.1", PORT), Handler)
+        self.httpd.daemon_threads = True
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(CERTIFICATE, KEY)
+        self.httpd.socket = context.wrap_socket(self.httpd.socket, server_side=True)
+        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+        self.thread.start()
+
+    def queue(self, table, name):
+        with self.lock:
+            return table.setdefault(name, queue.Queue())
+
+    def requested(self, key):
+        with self.lock:
+            return key in self.requests
+
+    def close(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+class Page:
+    """One document of the test server, driven from the test."""
+
+    def __init__(self, server, name):
+        self.server = server
+        self.name = name
+
+    def wait_loaded(self):
+        return self._next(self.server.ready, "the page at " + self.name)
+
+    def run(self, script):
+        """Runs the body of an async function in the page; returns its result."""
+        self.server.queue(self.server.commands, self.name).put(script)
+        outcome = self._next(self.server.results, "a result from " + self.name)
+        if "error" in outcome:
+            raise AssertionError(f"script failed in {self.name}: {outcome['error']}")
+        return outcome.get("value")
+
+    def next_report(self):
+        return self._next(self.server.reports, "a report from " + self.name)
+
+    def _next(self, table, what):
+        try:
+            return self.server.queue(table, self.name).get(timeout=HANG_GUARD_SECONDS)
+        except queue.Empty:
+            raise AssertionError(f"gave up waiting for {what}") from None
+
+
+class ProgramTestCase(unittest.TestCase):
+    """Starts the server, the bus and the program; tears all down after."""
+
+    notification_server = False
+
+    def setUp(self):
+        if not PROGRAM:
+            self.skipTest("ZENTARIO_E2E_PROGRAM is not set")
+        self.folder = tempfile.mkdtemp(prefix="zentario-e2e-")
+        self.addCleanup(shutil.rmtree, self.folder, True)
+        self.env = self._environment()
+        self.server = TestServer()
+        self.addCleanup(self.server.close)
+        self._start_bus()
+        self.program = None
+
+    # -- the user's session ------------------------------------------------
+    def _environment(self):
+        home = os.path.join(self.folder, "home")
+        data = os.path.join(home, ".local", "share")
+        config = os.path.join(home, ".config")
+        applications = os.path.join(data, "applications")
+        os.makedirs(applications)
+        os.makedirs(config)
+        os.makedirs(os.path.join(home, ".cache"))
+        self.recorded_file = os.path.join(self.folder, "recorded.txt")
+        recorder = os.path.join(self.folder, "recorder.sh")
+        with open(recorder, "w") as f:
+            f.write(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{self.recorded_file}"\n')
+        os.chmod(recorder, 0o755)
+        schemes = ["http", "https", "mailto", "tel"]
+        with open(os.path.join(applications, "recorder.desktop"), "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=Recorder\nNoDisplay=true\n"
+                    f"Exec={recorder} %u\n"
+                    "MimeType=" + "".join(f"x-scheme-handler/{s};" for s in schemes) + "\n")
+        defaults = "".join(f"x-scheme-handler/{s}=recorder.desktop\n" for s in schemes)
+        with open(os.path.join(config, "mimeapps.list"), "w") as f:
+            f.write("[Default Applications]\n" + defaults)
+        env = dict(os.environ)
+        env.update(HOME=home, XDG_DATA_HOME=data, XDG_CONFIG_HOME=config,
+                   XDG_CACHE_HOME=os.path.join(home, ".cache"),
+                   XDG_RUNTIME_DIR=self.folder, NO_AT_BRIDGE="1")
+        env.pop("BROWSER", None)
+        return env
+
+    def _start_bus(self):
+        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                               stdout=subprocess.PIPE, text=True, env=self.env)
+        self.addCleanup(self._stop, bus)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
+        if self.notification_server:
+            self.notifications = subprocess.Popen(
+                [NOTIFICATION_SERVER], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                text=True, env=self.env)
+            self.addCleanup(self._stop, self.notifications)
+            self.assertEqual(self.notifications.stdout.readline().strip(), "ready")
+
+    @staticmethod
+    def _stop(process):
+        for stream in (process.stdin, process.stdout):
+            if stream:
+                stream.close()
+        if process.poll() is None:
+            process.terminate()
+            try:
+                process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+
+    # -- the program ---------------------------------------------------------
+    def start_program(self):
+        """Runs the program; it opens https://app.localhost:PORT/ at once."""
+        with self.server.lock:
+            self.server.pages.setdefault(APP + "/", page())
+        self.program = subprocess.Popen([PROGRAM], env=self.env, start_new_session=True,
+                                        stdout=subprocess.DEVNULL)
+        self.addCleanup(self._stop_program)
+        return self.page(APP + "/")
+
+    def _stop_program(self):
+        # The engine's helper processes share the program's process group.
+        if self.program.poll() is None:
+            os.killpg(self.program.pid, signal.SIGTERM)
+            try:
+                self.program.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.program.pid, signal.SIGKILL)
+                self.program.wait()
+        try:
+            os.killpg(self.program.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+
+    def page(self, name):
+        return Page(self.server, name)
+
+    def serve(self, name, html):
+        with self.server.lock:
+            self.server.pages[name] = html
+
+    def recorded(self):
+        try:
+            with open(self.recorded_file) as f:
+                return f.read().splitlines()
+        except FileNotFoundError:
+            return []
+
+    def wait_recorded(self, address):
+        wait_until(lambda: address in self.recorded(), f"{address} to reach the handler")
