@@ -2,7 +2,9 @@
 // attributes toast notifications to the program that the shortcut starts.
 // The installer runs it once after creating the Start-menu shortcut:
 //   shortcut-app-id.exe <shortcut path> <application identifier>
+// windows.h must come before the other system headers.
 #include <windows.h>
+
 #include <objbase.h>
 #include <propkey.h>
 #include <propvarutil.h>
@@ -43,7 +45,8 @@ class ComApartment {
 };
 
 int fail(const char* step, HRESULT hr) {
-  std::fprintf(stderr, "shortcut-app-id: %s failed (0x%08lx)\n", step, static_cast<unsigned long>(hr));
+  std::fprintf(stderr, "shortcut-app-id: %s failed (0x%08lx)\n", step,
+               static_cast<unsigned long>(hr));
   return 1;
 }
 

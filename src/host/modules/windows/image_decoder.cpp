@@ -1,7 +1,9 @@
+// windows.h must come before the other system headers.
+#include <windows.h>
+
 #include <objbase.h>
 #include <shlwapi.h>
 #include <wincodec.h>
-#include <windows.h>
 
 #include <string>
 

@@ -1,8 +1,10 @@
 #include "host/modules/known_folders.h"
 
+// windows.h must come before the other system headers.
+#include <windows.h>
+
 #include <knownfolders.h>
 #include <shlobj.h>
-#include <windows.h>
 
 #include <memory>
 

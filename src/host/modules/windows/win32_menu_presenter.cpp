@@ -1,5 +1,7 @@
-#include <commctrl.h>
+// windows.h must come before the other system headers.
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include <map>
 #include <memory>
