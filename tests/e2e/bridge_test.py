@@ -31,6 +31,80 @@ class ApplicationPageTest(ProgramTestCase):
                                  expected)
         self.assertEqual(self.recorded(), [])
 
+    def test_calls_with_a_wrong_key_never_settle(self):
+        app = self.start_program()
+        app.wait_loaded()
+        # Both transports, each with a key that is not the program's. Neither
+        # answer handler may ever run (the scheme request itself is ended
+        # without an answer, which the page's own transport takes as a failed
+        # request).
+        app.run("""
+            window.wrongKeyOutcomes = [];
+            const internals = window.__ZENTARIO_INTERNALS__;
+            const handlers = (transport) => [
+              internals.transformCallback(() => wrongKeyOutcomes.push(transport + ' ok'), true),
+              internals.transformCallback(() => wrongKeyOutcomes.push(transport + ' error'), true)];
+            const [schemeOk, schemeError] = handlers('scheme');
+            fetch('ipc://localhost/' + encodeURIComponent('plugin:app|name'), {
+              method: 'POST', body: '{}',
+              headers: {'Content-Type': 'application/json', 'Zentario-Callback': String(schemeOk),
+                        'Zentario-Error': String(schemeError), 'Zentario-Invoke-Key': 'not-the-key'},
+            }).then((r) => wrongKeyOutcomes.push('scheme answered ' + r.status), () => {});
+            const [channelOk, channelError] = handlers('channel');
+            window.ipc.postMessage(JSON.stringify({
+              cmd: 'plugin:app|name', callback: channelOk, error: channelError, payload: {},
+              options: {}, __ZENTARIO_INVOKE_KEY__: 'not-the-key'}));
+        """)
+        # Calls with the right key, sent after, are answered; the others stay pending.
+        for _ in range(3):
+            self.assertEqual(app.run(call("plugin:app|name")), {"ok": "ZENTARIO AI"})
+        self.assertEqual(app.run("return window.wrongKeyOutcomes"), [])
+
+
+class OtherOriginTest(ProgramTestCase):
+    def test_supabase_page_is_refused_application_commands(self):
+        self.serve(SUPABASE + "/project", page())
+        app = self.start_program()
+        app.wait_loaded()
+        app.start(f"location.href = 'https://{SUPABASE}/project';")
+        supabase = self.page(SUPABASE + "/project")
+        self.assertEqual(supabase.wait_loaded(), f"https://{SUPABASE}/project")
+        self.assertEqual(supabase.run(call("plugin:app|name")), {"error": NOT_ALLOWED_NAME})
+
+    def start_with_frame(self):
+        self.serve(APP + "/", page(f"<iframe src='https://{OTHER}/frame'></iframe>"))
+        self.serve(OTHER + "/frame", page())
+        app = self.start_program()
+        frame = self.page(OTHER + "/frame")
+        frame.wait_loaded()
+        app.wait_loaded()
+        return app, frame
+
+    def test_cross_origin_frame_is_refused(self):
+        app, frame = self.start_with_frame()
+        self.assertEqual(frame.run(call("plugin:app|name")), {"error": NOT_ALLOWED_NAME})
+        self.assertEqual(app.run(call("plugin:app|name")), {"ok": "ZENTARIO AI"})
+
+    @unittest.skip("the program runs message-channel answers in the top document, "
+                   "so a frame's own handlers never hear back")
+    def test_cross_origin_frame_is_refused_over_the_message_channel(self):
+        app, frame = self.start_with_frame()
+        # The message channel, as a page falls back to it: the frame's own
+        # address decides, not the window's.
+        channel = frame.run("""
+            const internals = window.__ZENTARIO_INTERNALS__;
+            return new Promise((resolve) => {
+              const ok = internals.transformCallback((v) => resolve({ok: v}), true);
+              const error = internals.transformCallback((e) => resolve({error: String(e)}), true);
+              window.ipc.postMessage(JSON.stringify({
+                cmd: 'plugin:app|name', callback: ok, error: error, payload: {},
+                options: {customProtocolIpcBlocked: true}}));
+            });
+        """)
+        self.assertEqual(channel, {"error": NOT_ALLOWED_NAME})
+        # The application page around it keeps its rights.
+        self.assertEqual(app.run(call("plugin:app|name")), {"ok": "ZENTARIO AI"})
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -187,6 +187,10 @@ class Page:
             raise AssertionError(f"script failed in {self.name}: {outcome['error']}")
         return outcome.get("value")
 
+    def start(self, script):
+        """Runs a script that ends the page (a navigation); no result comes back."""
+        self.server.queue(self.server.commands, self.name).put(script)
+
     def next_report(self):
         return self._next(self.server.reports, "a report from " + self.name)
 
