@@ -110,10 +110,11 @@ ToastOutcome FreedesktopPoster::post(const ToastRequest& request) {
 void FreedesktopPoster::start(const std::shared_ptr<Call>& call) {
   std::string error;
   if (!connect(error)) return call->settle(failed(error));
+  // Auto-start allowed: many desktops start their notification server on demand.
   g_dbus_connection_call(connection_.get(), kBusName, kObjectPath, kInterface, "Notify",
                          notify_arguments(application_name_, call->request), G_VARIANT_TYPE("(u)"),
-                         G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr,
-                         &FreedesktopPoster::on_notify_reply, new std::shared_ptr<Call>(call));
+                         G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &FreedesktopPoster::on_notify_reply,
+                         new std::shared_ptr<Call>(call));
 }
 
 void FreedesktopPoster::on_notify_reply(GObject* source, GAsyncResult* result, gpointer data) {
