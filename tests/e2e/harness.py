@@ -90,7 +90,7 @@ def wait_until(condition, what):
 class TestServer:
     """HTTPS server for every test host; records the requests it sees."""
 
-    def __init__(self):
+    def __init__(self, port=PORT, tls=True):
         self.pages = {}  # "host:port/path" -> html
         self.requests = []  # "host:port/path" of every GET
         self.lock = threading.Lock()
@@ -148,11 +148,12 @@ class TestServer:
                 server.queue(target, name).put(value)
                 self._answer(204)
 
-        self.httpd = ThreadingHTTPServer(("127.0.0.1", PORT), Handler)
+        self.httpd = ThreadingHTTPServer(("127.0.0.1", port), Handler)
         self.httpd.daemon_threads = True
-        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        context.load_cert_chain(CERTIFICATE, KEY)
-        self.httpd.socket = context.wrap_socket(self.httpd.socket, server_side=True)
+        if tls:
+            context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            context.load_cert_chain(CERTIFICATE, KEY)
+            self.httpd.socket = context.wrap_socket(self.httpd.socket, server_side=True)
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()
 

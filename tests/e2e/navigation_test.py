@@ -2,7 +2,7 @@
 
 import unittest
 
-from harness import APP, OTHER, SUPABASE, ProgramTestCase, page
+from harness import APP, OTHER, PORT, SUPABASE, ProgramTestCase, TestServer, page
 
 OUTSIDE = f"https://{OTHER}/outside"
 SENTINEL = "mailto:sentinel@example.com"
@@ -52,6 +52,22 @@ class HandOffTest(ProgramTestCase):
         app = self.start_app()
         target = f"http://{APP}/plain"
         app.run("document.getElementById('plain').click();")
+        self.wait_recorded(target)
+        self.flush_hand_offs(app)
+        self.assertEqual(app.run("return location.href;"), f"https://{APP}/")
+        self.assertEqual(self.recorded().count(target), 1)
+
+    @unittest.skip("the address is handed on, but afterwards the page that stayed no longer "
+                   "runs the driver's scripts (it does after a link click)")
+    def test_script_navigation_to_http_on_the_application_host_is_handed_on(self):
+        # Web addresses are decided when the answer arrives (the engine cannot
+        # tell frames apart earlier), so this one needs a plain server to answer.
+        plain = TestServer(port=PORT + 1, tls=False)
+        self.addCleanup(plain.close)
+        target = f"http://app.localhost:{PORT + 1}/plain"
+        plain.pages[f"app.localhost:{PORT + 1}/plain"] = page()
+        app = self.start_app()
+        app.start(f"location.href = '{target}';")
         self.wait_recorded(target)
         self.flush_hand_offs(app)
         self.assertEqual(app.run("return location.href;"), f"https://{APP}/")
