@@ -97,6 +97,6 @@ setUpNotifications();
 document.getElementById("bridge-again").addEventListener("click", callBridge);
 // Tells the demo server (and scripts/run.sh) that the page is up, once the
 // bridge answered or after a few seconds, whichever comes first.
-Promise.race([callBridge(), new Promise((resolve) => setTimeout(resolve, 5000))]).finally(() => {
+Promise.race([callBridge(), new Promise((resolve) => setTimeout(resolve, 20000))]).finally(() => {
   fetch("/ready", { cache: "no-store" }).catch(() => {});
 });
