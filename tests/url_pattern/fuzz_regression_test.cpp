@@ -58,7 +58,7 @@ TEST(UrlPatternFuzzRegressions, HostileInputs) {
       "https://example.com/" + std::string(30000, '\\'),
       "https://" + std::string(30000, ':') + "/",
       "https://[" + std::string(30000, '[') + "/",
-      std::string("https://example.com/\0\xFF\xED\xA0\x80(\xC3)", 30),
+      std::string("https://example.com/\0\xFF\xED\xA0\x80(\xC3)", 28),
       "https://example.com/((?<n>a)(?<n>b))",
       "https://example.com/((?:a{1000}){1000})",
       "https://example.com/(\\u{110000})",
