@@ -9,10 +9,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 build=${1:-build/windows}
-export WINEPREFIX=${WINEPREFIX:-$root/build/wine-prefix}
+export WINEPREFIX=${WINEPREFIX:-$root/$build/wine-prefix}
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
-scripts/wine-session.sh start
+scripts/wine-session.sh start "$WINEPREFIX"
 
 cmake --build "$build" --target zentario-ai windows-installer
 (cd "$build" && cpack -G ZIP >/dev/null)
@@ -20,8 +20,9 @@ zip=$(ls -t "$build"/zentario-ai-*-windows-x64.zip | head -1)
 installer=$(ls -t "$build"/zentario-ai-*-setup.exe | head -1)
 echo "portable: $zip ($(du -k "$zip" | cut -f1) KiB)"
 echo "installer: $installer ($(du -k "$installer" | cut -f1) KiB)"
-unzip -l "$zip" | grep -q " zentario-ai.exe$"
-unzip -l "$zip" | grep -q " README.txt$"
+listing=$(unzip -l "$zip")
+grep -q " zentario-ai.exe$" <<<"$listing"
+grep -q " README.txt$" <<<"$listing"
 
 windows_path() { wine cmd /c "echo $1" 2>/dev/null | tr -d '\r'; }
 unix_path() { winepath -u "$1" 2>/dev/null; }
@@ -39,7 +40,9 @@ else
 fi
 
 # The installed program starts: without WebView2 it shows its dialog, which
-# Return dismisses, and ends.
+# Return dismisses, and ends. The session's Wine server has no display, so
+# this runs in a server of its own started on the virtual one.
+scripts/wine-session.sh stop "$WINEPREFIX"
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   wine "$0/zentario-ai.exe" </dev/null >/dev/null 2>&1 & pid=$!
   if ! timeout 120 xdotool search --sync --name "^Error$" >/dev/null; then kill $pid; exit 1; fi
@@ -47,6 +50,8 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   for _ in $(seq 60); do kill -0 $pid 2>/dev/null || exit 0; sleep 1; done
   kill $pid; exit 1' "$install_dir"
 echo "installed program started and showed the runtime-missing dialog"
+wineserver -k 2>/dev/null || true
+scripts/wine-session.sh start "$WINEPREFIX"
 
 wine "$install_dir/uninstall.exe" /S </dev/null >/dev/null 2>&1
 # The uninstaller runs from a copy of itself and returns at once.
