@@ -3,10 +3,12 @@
 // goes through the URL parser first, as the engine host does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "config/build_settings.h"
 #include "lib/navigation_policy.h"
+#include "url/idna.h"
 
 namespace zentario {
 namespace {
@@ -31,6 +33,12 @@ void check(const std::vector<Case>& cases) {
   for (const auto& c : cases) {
     const std::string shown = c.address.size() > 120 ? c.address.substr(0, 120) + "..." : c.address;
     const auto target = url::Url::parse(c.address);
+    // Without a UTS #46 back end (Wine has no icu.dll) a non-ASCII host can't
+    // parse; the policy never sees such an address there.
+    const bool non_ascii = std::any_of(c.address.begin(), c.address.end(), [](char ch) {
+      return static_cast<unsigned char>(ch) >= 0x80;
+    });
+    if (!target && non_ascii && !url::idna::available()) continue;
     ASSERT_TRUE(target) << shown << " does not parse";
     const auto verdict = policy().decide(*target);
     if (c.expected == kAllow) {
