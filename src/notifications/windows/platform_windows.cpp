@@ -5,29 +5,11 @@
 #include <string>
 #include <utility>
 
+#include "lib/windows/system_error.h"
 #include "notifications/platform.h"
 
 namespace zentario::notifications {
 namespace {
-
-std::string to_utf8(const std::wstring& text) {
-  if (text.empty()) return {};
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                       nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size,
-                      nullptr, nullptr);
-  return out;
-}
-
-std::wstring to_wide(std::string_view text) {
-  if (text.empty()) return {};
-  const int size =
-      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
-  return out;
-}
 
 // Windows toasts go through the Windows Runtime's toast notifier, which this
 // build does not reach yet: every toast reports a failure, which the service
@@ -59,7 +41,7 @@ Expected<std::string> executable_folder() {
   }
   const auto slash = path.find_last_of(L"\\/");
   if (slash != std::wstring::npos) path.resize(slash);
-  return to_utf8(path);
+  return windows::narrow(path);
 }
 
 void name_current_thread(std::string_view name) {
@@ -70,7 +52,7 @@ void name_current_thread(std::string_view name) {
   auto set_description = reinterpret_cast<SetThreadDescriptionFn>(
       reinterpret_cast<void*>(GetProcAddress(kernel, "SetThreadDescription")));
   if (set_description == nullptr) return;
-  const std::wstring wide = to_wide(name);
+  const std::wstring wide = windows::widen(name);
   set_description(GetCurrentThread(), wide.c_str());
 }
 

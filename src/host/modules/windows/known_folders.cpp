@@ -1,4 +1,5 @@
 #include "host/modules/known_folders.h"
+#include "lib/windows/system_error.h"
 
 // windows.h must come before the other system headers.
 #include <windows.h>
@@ -11,14 +12,6 @@
 namespace zentario::modules {
 namespace {
 
-std::string to_utf8(const wchar_t* text) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (size <= 1) return {};
-  std::string out(static_cast<std::size_t>(size - 1), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr, nullptr);
-  return out;
-}
-
 struct CoTaskMemDeleter {
   void operator()(wchar_t* p) const { CoTaskMemFree(p); }
 };
@@ -28,7 +21,7 @@ std::optional<std::string> known(REFKNOWNFOLDERID id) {
   const HRESULT hr = SHGetKnownFolderPath(id, 0, nullptr, &raw);
   std::unique_ptr<wchar_t, CoTaskMemDeleter> path(raw);
   if (FAILED(hr) || !path) return std::nullopt;
-  return to_utf8(path.get());
+  return windows::narrow(path.get());
 }
 
 }  // namespace
@@ -47,7 +40,7 @@ std::optional<std::string> executable_folder() {
   }
   const auto slash = buffer.find_last_of(L"\\/");
   if (slash != std::wstring::npos) buffer.resize(slash);
-  return to_utf8(buffer.c_str());
+  return windows::narrow(buffer.c_str());
 }
 
 std::optional<std::string> known_folder_path(KnownFolder folder) {
@@ -75,7 +68,7 @@ std::optional<std::string> known_folder_path(KnownFolder folder) {
       const DWORD length = GetTempPathW(MAX_PATH + 1, buffer);
       if (length == 0) return std::nullopt;
       if (length > 1 && (buffer[length - 1] == L'\\')) buffer[length - 1] = L'\0';
-      return to_utf8(buffer);
+      return windows::narrow(buffer);
     }
     case KnownFolder::Data:
       return known(FOLDERID_RoamingAppData);

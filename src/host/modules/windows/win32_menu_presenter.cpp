@@ -9,18 +9,10 @@
 
 #include "host/modules/platform_backends.h"
 #include "host/windows/native_window.h"
+#include "lib/windows/system_error.h"
 
 namespace zentario::modules {
 namespace {
-
-std::wstring to_wide(const std::string& text) {
-  if (text.empty()) return {};
-  const int size =
-      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
-  return out;
-}
 
 std::string accelerator_text(const Accelerator& a) {
   std::string text;
@@ -108,7 +100,7 @@ class Win32MenuPresenter : public MenuPresenter {
       }
       std::string label = entry->text;
       if (entry->accelerator) label += "\t" + accelerator_text(*entry->accelerator);
-      const std::wstring wide = to_wide(label);
+      const std::wstring wide = windows::widen(label);
       UINT flags = MF_STRING | (entry->enabled ? MF_ENABLED : MF_GRAYED);
       if (entry->is_container()) {
         HMENU sub = CreatePopupMenu();

@@ -9,19 +9,10 @@
 
 #include "host/modules/platform_backends.h"
 #include "host/windows/native_window.h"
+#include "lib/windows/system_error.h"
 
 namespace zentario::modules {
 namespace {
-
-std::string to_utf8(const std::wstring& text) {
-  if (text.empty()) return {};
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                       nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size,
-                      nullptr, nullptr);
-  return out;
-}
 
 double dpi_scale(HWND window) {
   using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
@@ -43,7 +34,7 @@ Monitor describe(HMONITOR handle) {
   MONITORINFOEXW info{};
   info.cbSize = sizeof(info);
   if (!GetMonitorInfoW(handle, &info)) return out;
-  out.name = to_utf8(info.szDevice);
+  out.name = windows::narrow(info.szDevice);
   out.position = {info.rcMonitor.left, info.rcMonitor.top};
   out.size = {info.rcMonitor.right - info.rcMonitor.left,
               info.rcMonitor.bottom - info.rcMonitor.top};
@@ -119,7 +110,7 @@ class Win32WindowBackend : public WindowBackend {
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
     GetWindowTextW(hwnd(), text.data(), length + 1);
     text.resize(static_cast<std::size_t>(length));
-    return to_utf8(text);
+    return windows::narrow(text);
   }
 
   Theme theme() const override {
