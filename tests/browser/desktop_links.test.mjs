@@ -244,7 +244,11 @@ describe("child frames", () => {
     }), [true, true, true]);
 
     const crossFrame = frames.find((frame) => frame.url().startsWith(server.otherOrigin));
+    const before = requests.length;
     await cross.locator("#away").click();
+    // The sentinel is a navigation too: sent before the click's own has
+    // started, it would replace it.
+    await until(() => requests.length > before);
     const fromCross = await requestsUpTo(page, requests, crossFrame);
     assert.deepEqual(fromCross.map(decode), [`${server.origin}/from-child`]);
     assert.equal(fromCross[0].frame, crossFrame);
