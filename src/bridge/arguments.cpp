@@ -9,10 +9,9 @@
 #include "bridge/protocol.h"
 
 namespace zentario::bridge {
-namespace {
 
 // How a JSON value is named in a reader's error text.
-std::string describe(const Json& value) {
+std::string describe_json_value(const Json& value) {
   switch (value.type()) {
     case Json::value_t::null:
       return "null";
@@ -36,12 +35,14 @@ std::string describe(const Json& value) {
   return "value";
 }
 
+namespace {
+
 std::string invalid_type(const Json& value, std::string_view expected) {
-  return "invalid type: " + describe(value) + ", expected " + std::string(expected);
+  return "invalid type: " + describe_json_value(value) + ", expected " + std::string(expected);
 }
 
 std::string invalid_value(const Json& value, std::string_view expected) {
-  return "invalid value: " + describe(value) + ", expected " + std::string(expected);
+  return "invalid value: " + describe_json_value(value) + ", expected " + std::string(expected);
 }
 
 Error args_error(const std::string& command, std::string_view key, const std::string& reason) {

@@ -54,6 +54,9 @@ class Channel {
   std::shared_ptr<Target> target_;
 };
 
+// How a JSON value is named in argument error texts ("integer `3`", "map", ...).
+std::string describe_json_value(const Json& value);
+
 // The bridge's texts for argument errors; the command is the bare command.
 std::string missing_key_error(std::string_view command, std::string_view key);
 std::string invalid_args_error(std::string_view command, std::string_view key,

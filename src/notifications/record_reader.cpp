@@ -1,5 +1,7 @@
 #include "notifications/record_reader.h"
 
+#include "bridge/module.h"
+
 #include <utility>
 
 namespace zentario::notifications {
@@ -8,29 +10,7 @@ std::string json_text(const Json& value) {
   return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-std::string describe_json_kind(const Json& value) {
-  switch (value.type()) {
-    case Json::value_t::null:
-      return "null";
-    case Json::value_t::boolean:
-      return "boolean `" + json_text(value) + "`";
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned:
-      return "integer `" + json_text(value) + "`";
-    case Json::value_t::number_float:
-      return "floating point `" + json_text(value) + "`";
-    case Json::value_t::string:
-      return "string " + json_text(value);
-    case Json::value_t::array:
-    case Json::value_t::binary:
-      return "sequence";
-    case Json::value_t::object:
-      return "map";
-    case Json::value_t::discarded:
-      break;
-  }
-  return "value";
-}
+std::string describe_json_kind(const Json& value) { return bridge::describe_json_value(value); }
 
 std::string invalid_type_text(const Json& value, std::string_view expected, std::string_view name) {
   return "invalid type: " + describe_json_kind(value) + ", expected " + std::string(expected) +
