@@ -3,13 +3,18 @@
 // the last argument: what start-up costs on top of the yardstick when the
 // application itself cannot be pointed at a local page.
 #include <cstdio>
+#include <cstdlib>
 
 #include "host/engine_host.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
   namespace host = zentario::host;
-  auto created = host::create_engine_host({"ai.zentario.desktop.bench", std::nullopt});
+  // Over TLS the bench names its own certificate (see reference.cpp).
+  std::optional<host::TrustedCertificate> trusted;
+  if (const char* cert = std::getenv("ZENTARIO_BENCH_TRUST_CERT"); cert != nullptr && *cert)
+    trusted = host::TrustedCertificate{"app.localhost", cert};
+  auto created = host::create_engine_host({"ai.zentario.desktop.bench", trusted});
   if (!created.ok()) {
     std::fprintf(stderr, "%s\n", created.error().c_str());
     return 1;

@@ -198,6 +198,8 @@ int main(int argc, char** argv) {
       std::filesystem::temp_directory_path() / ("startup-bench-" + std::to_string(getpid()));
   setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
   setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
+  // The yardstick trusts the bench's own certificate (see reference.cpp).
+  if (!cert.empty()) setenv("ZENTARIO_BENCH_TRUST_CERT", cert.c_str(), 1);
 
   Server server;
   if (!start_server(server, port, cert, key)) return 1;
