@@ -7,22 +7,38 @@
 
 #include "lib/windows/system_error.h"
 #include "notifications/platform.h"
+#include "notifications/windows/combase_functions.h"
+#include "notifications/windows/winrt_toast_poster.h"
 
 namespace zentario::notifications {
 namespace {
 
-// Windows toasts go through the Windows Runtime's toast notifier, which this
-// build does not reach yet: every toast reports a failure, which the service
-// drops silently as it does a toast that Windows refuses.
+// Without the Windows Runtime (Windows before 8) every toast reports why.
 class UnavailableToastPoster : public ToastPoster {
  public:
+  explicit UnavailableToastPoster(std::string reason) : reason_(std::move(reason)) {}
   ToastOutcome post(const ToastRequest&) override {
-    ToastOutcome outcome;
-    outcome.kind = ToastOutcome::Kind::Failed;
-    outcome.error = "Windows toasts are not available in this build";
-    return outcome;
+    return ToastOutcome{ToastOutcome::Kind::Failed, {}, reason_};
   }
+
+ private:
+  std::string reason_;
 };
+
+// The true major version: RtlGetVersion is not subject to the compatibility
+// shims that make GetVersionEx report older systems. 0 when unknown.
+unsigned windows_major_version() {
+  using RtlGetVersionFn = LONG(WINAPI*)(OSVERSIONINFOW*);
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  if (ntdll == nullptr) return 0;
+  auto get_version = reinterpret_cast<RtlGetVersionFn>(
+      reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlGetVersion")));
+  if (get_version == nullptr) return 0;
+  OSVERSIONINFOW version{};
+  version.dwOSVersionInfoSize = sizeof version;
+  if (get_version(&version) != 0) return 0;
+  return version.dwMajorVersion;
+}
 
 }  // namespace
 
@@ -57,7 +73,9 @@ void name_current_thread(std::string_view name) {
 }
 
 std::shared_ptr<ToastPoster> make_system_toast_poster(std::string) {
-  return std::make_shared<UnavailableToastPoster>();
+  auto functions = winrt::combase_functions();
+  if (!functions) return std::make_shared<UnavailableToastPoster>(functions.error());
+  return std::make_shared<winrt::WinRtToastPoster>(std::move(*functions), windows_major_version());
 }
 
 }  // namespace zentario::notifications

@@ -1,0 +1,119 @@
+#include "notifications/windows/toast_event_handlers.h"
+
+#include <atomic>
+#include <functional>
+#include <utility>
+
+#include "lib/windows/system_error.h"
+#include "notifications/windows/winrt_error.h"
+
+namespace zentario::notifications::winrt {
+
+void OutcomeSlot::offer(ToastOutcome outcome) {
+  {
+    std::lock_guard lock(mutex_);
+    if (outcome_) return;
+    outcome_ = std::move(outcome);
+  }
+  offered_.notify_all();
+}
+
+ToastOutcome OutcomeSlot::wait() {
+  std::unique_lock lock(mutex_);
+  offered_.wait(lock, [this] { return outcome_.has_value(); });
+  return *outcome_;
+}
+
+namespace {
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"  // see winrt_abi.h
+
+// One event's delegate: a free-threaded COM object whose Invoke turns the
+// event's arguments into an outcome.
+template <typename Interface, typename Args>
+class EventHandler final : public Interface {
+ public:
+  using Reader = std::function<ToastOutcome(Args*)>;
+
+  EventHandler(std::shared_ptr<OutcomeSlot> slot, Reader read)
+      : slot_(std::move(slot)), read_(std::move(read)) {}
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+    if (object == nullptr) return E_POINTER;
+    if (iid == Interface::kIid || iid == kIidUnknown || iid == kIidAgileObject) {
+      *object = static_cast<Interface*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --references_;
+    if (left == 0) delete this;
+    return left;
+  }
+
+  HRESULT STDMETHODCALLTYPE Invoke(IToastNotification*, Args* args) override {
+    slot_->offer(read_(args));
+    return S_OK;
+  }
+
+ private:
+  ~EventHandler() = default;
+
+  std::atomic<ULONG> references_{1};
+  std::shared_ptr<OutcomeSlot> slot_;
+  Reader read_;
+};
+
+#pragma GCC diagnostic pop
+
+ToastOutcome failed(std::string error) {
+  return ToastOutcome{ToastOutcome::Kind::Failed, {}, std::move(error)};
+}
+
+}  // namespace
+
+ComPtr<IToastActivatedHandler> make_activated_handler(std::shared_ptr<OutcomeSlot> slot,
+                                                      const Functions& functions) {
+  // The handler keeps its own copy of the table: Windows may hold it longer
+  // than the poster that made it.
+  auto read = [functions](IInspectable* args) {
+    if (args == nullptr) return failed("the activation came without arguments");
+    ComPtr<IToastActivatedEventArgs> activation;
+    HRESULT result = args->QueryInterface(IToastActivatedEventArgs::kIid, activation.put_void());
+    if (FAILED(result)) return failed(failure_text("reading the activation", result));
+    HString argument(functions);
+    result = activation->get_Arguments(argument.put());
+    if (FAILED(result)) return failed(failure_text("reading the activation's argument", result));
+    return ToastOutcome{ToastOutcome::Kind::Activated, windows::narrow(argument.view()), {}};
+  };
+  return ComPtr<IToastActivatedHandler>::adopt(
+      new EventHandler<IToastActivatedHandler, IInspectable>(std::move(slot), std::move(read)));
+}
+
+ComPtr<IToastDismissedHandler> make_dismissed_handler(std::shared_ptr<OutcomeSlot> slot) {
+  // Closed by the user, hidden by the program or timed out: all the same here.
+  auto read = [](IToastDismissedEventArgs*) {
+    return ToastOutcome{ToastOutcome::Kind::Dismissed, {}, {}};
+  };
+  return ComPtr<IToastDismissedHandler>::adopt(
+      new EventHandler<IToastDismissedHandler, IToastDismissedEventArgs>(std::move(slot),
+                                                                         std::move(read)));
+}
+
+ComPtr<IToastFailedHandler> make_failed_handler(std::shared_ptr<OutcomeSlot> slot) {
+  auto read = [](IToastFailedEventArgs* args) {
+    HRESULT error = E_FAIL;
+    if (args == nullptr || FAILED(args->get_ErrorCode(&error))) error = E_FAIL;
+    return failed(failure_text("showing the toast", error));
+  };
+  return ComPtr<IToastFailedHandler>::adopt(
+      new EventHandler<IToastFailedHandler, IToastFailedEventArgs>(std::move(slot),
+                                                                   std::move(read)));
+}
+
+}  // namespace zentario::notifications::winrt
