@@ -30,7 +30,7 @@ test -f "/usr/share/applications/$app_id.desktop"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 window_found=0
-XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" xvfb-run -a -s "-screen 0 1600x1000x24" \
+XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" \
   bash -c 'zentario-ai & pid=$!
            if timeout 60 xdotool search --sync --name "^ZENTARIO AI$" >/dev/null; then found=0; else found=1; fi
            kill $pid 2>/dev/null; wait $pid 2>/dev/null; exit $found' && window_found=1

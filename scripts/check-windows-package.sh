@@ -43,7 +43,7 @@ fi
 # Return dismisses, and ends. The session's Wine server has no display, so
 # this runs in a server of its own started on the virtual one.
 scripts/wine-session.sh stop "$WINEPREFIX"
-xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash -c '
   wine "$0/zentario-ai.exe" </dev/null >/dev/null 2>&1 & pid=$!
   if ! timeout 120 xdotool search --sync --name "^Error$" >/dev/null; then kill $pid; exit 1; fi
   sleep 1; xdotool key Return

@@ -40,7 +40,7 @@ if [ -n "${DISPLAY:-}" ]; then
 fi
 
 # No display: a virtual one with a window manager, so the window gets its frame.
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do
   grep -q '^[0-9]' "$work/display" 2>/dev/null && break

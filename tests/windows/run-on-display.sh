@@ -7,7 +7,7 @@
 set -euo pipefail
 scripts=$(cd "$(dirname "$0")/../../scripts" && pwd)
 export ZENTARIO_SCRIPTS=$scripts
-exec xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash -c '
   prefix=$1
   shift
   export ZENTARIO_WINE_DISPLAY=$DISPLAY
