@@ -1,37 +1,125 @@
-// The Windows engine host. This build checks for the WebView2 runtime and
-// tells the user when it is missing; creating the engine itself is not built
-// yet, so opening the main window with the runtime present fails with a
-// WebView2 error and start-up ends as for any engine failure.
+// The Windows engine host: a Win32 main window holding the WebView2 engine,
+// reached through Microsoft's loader (WebView2Loader.dll, loaded at run time).
 #include <windows.h>
+// After windows.h, which they need.
+#include <knownfolders.h>
+#include <objbase.h>
+#include <ole2.h>
+#include <shlobj.h>
 
+#include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "host/engine_host.h"
+#include "host/profile_folder.h"
+#include "host/windows/engine_creation.h"
+#include "host/windows/file_drop_windows.h"
+#include "host/windows/main_window_windows.h"
+#include "host/windows/native_window.h"
 #include "host/windows/runtime_check.h"
 #include "host/windows/runtime_missing_dialog.h"
 #include "host/windows/ui_dispatcher_windows.h"
+#include "host/windows/web_view_windows.h"
+#include "lib/windows/system_error.h"
+#include "zentario_host_embedded.h"
 
 namespace zentario::host {
 namespace {
 
+using windows_host::ComPtr;
+using windows_host::MainWindow;
+using windows_host::WindowsWebView;
+
 constexpr char kRuntimeMissing[] = "Could not find the webview runtime, make sure it is installed";
+
+// OLE (single-threaded COM, plus drag and drop) for this thread, as long as
+// the host lives.
+class OleSession {
+ public:
+  OleSession() : result_(OleInitialize(nullptr)) {}
+  ~OleSession() {
+    if (SUCCEEDED(result_)) OleUninitialize();
+  }
+  OleSession(const OleSession&) = delete;
+  OleSession& operator=(const OleSession&) = delete;
+  HRESULT result() const { return result_; }
+
+ private:
+  HRESULT result_;
+};
+
+Expected<std::filesystem::path> local_app_data() {
+  PWSTR path = nullptr;
+  const HRESULT result = SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &path);
+  if (FAILED(result)) {
+    CoTaskMemFree(path);
+    return make_error(windows::system_message(static_cast<DWORD>(result)));
+  }
+  std::filesystem::path folder(path);
+  CoTaskMemFree(path);
+  return folder;
+}
+
+// The host's `ipc` script first, then the window's scripts in their order;
+// every entry goes to every frame, whatever its main-frame flag says.
+std::vector<std::wstring> page_scripts(const std::vector<PageScript>& window_scripts) {
+  std::vector<std::wstring> scripts;
+  scripts.push_back(windows::widen(windows_host::embedded::ipc_js));
+  for (const auto& script : window_scripts) scripts.push_back(windows::widen(script.source));
+  return scripts;
+}
 
 class WindowsEngineHost final : public EngineHost {
  public:
   WindowsEngineHost(EngineOptions options, bool runtime_installed)
       : options_(std::move(options)), runtime_installed_(runtime_installed) {}
+  ~WindowsEngineHost() override {
+    drops_.reset();
+    window_.reset();  // the window goes before the view it calls into
+    if (view_) view_->detach();
+  }
+  WindowsEngineHost(const WindowsEngineHost&) = delete;
+  WindowsEngineHost& operator=(const WindowsEngineHost&) = delete;
 
+  bool ready() const { return dispatcher_.ready() && SUCCEEDED(ole_.result()); }
   UiDispatcher& dispatcher() override { return dispatcher_; }
 
-  Expected<std::shared_ptr<WebView>> open_main_window(WindowOptions) override {
+  Expected<std::shared_ptr<WebView>> open_main_window(WindowOptions options) override {
     if (!runtime_installed_) {
       show_runtime_missing_dialog();
       return make_error(kRuntimeMissing);
     }
-    return make_error("WebView2 error: this build cannot create the WebView2 engine yet");
+    if (window_ || window_closed_)
+      return make_error("a window with the label \"" + options.label + "\" already exists");
+    if (!environment_) {
+      auto user_folder = local_app_data();
+      if (!user_folder) return make_error(user_folder.error());
+      auto profile = prepare_profile_folder(*user_folder, options_.application_identifier);
+      if (!profile) return make_error(profile.error());
+      auto environment = windows_host::create_environment(*profile);
+      if (!environment) return make_error(environment.error());
+      environment_ = std::move(*environment);
+    }
+    auto opened = open(std::move(options));
+    if (!opened) {
+      drops_.reset();
+      window_.reset();
+      if (view_) view_->detach();
+      view_.reset();
+      native_ = NativeWindow{};
+      return make_error(opened.error());
+    }
+    return std::shared_ptr<WebView>(view_);
   }
 
+  NativeWindow* native_main_window() override {
+    return native_.window != nullptr ? &native_ : nullptr;
+  }
+
+  // The window may be opened from inside the loop (work posted before run()).
   void run() override {
+    if (window_closed_) return;
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
       TranslateMessage(&message);
@@ -40,9 +128,56 @@ class WindowsEngineHost final : public EngineHost {
   }
 
  private:
+  Expected<void> open(WindowOptions options) {
+    view_ = std::make_shared<WindowsWebView>(options.label, std::move(options.hooks), dispatcher_);
+    MainWindow::Events events;
+    events.view_resized = [this](RECT bounds) {
+      if (view_) view_->resize(bounds);
+    };
+    events.view_destroyed = [this] {
+      drops_.reset();
+      if (view_) view_->detach();
+      native_.web_view = nullptr;
+    };
+    events.focused = [this] {
+      if (view_) view_->focus();
+    };
+    events.closed = [this] {
+      window_closed_ = true;
+      native_ = NativeWindow{};
+      PostQuitMessage(0);
+    };
+    auto window = MainWindow::create(options, std::move(events));
+    if (!window) return make_error(window.error());
+    window_ = std::move(*window);
+
+    auto controller = windows_host::create_controller(*environment_, window_->view_container());
+    if (!controller) return make_error(controller.error());
+    RECT bounds{};
+    GetClientRect(window_->view_container(), &bounds);
+    (*controller)->put_Bounds(bounds);
+    (*controller)->put_IsVisible(TRUE);
+    if (auto attached =
+            view_->attach(environment_, std::move(*controller), page_scripts(options.page_scripts));
+        !attached)
+      return attached;
+    drops_ = windows_host::intercept_file_drops(window_->view_container(), view_->hooks().drag);
+    if (auto navigated = view_->navigate(options.address); !navigated) return navigated;
+    native_.window = window_->window();
+    native_.web_view = window_->view_container();
+    return {};
+  }
+
+  OleSession ole_;  // first in, last out: every COM object below needs it
   EngineOptions options_;
   bool runtime_installed_;
   WindowsUiDispatcher dispatcher_;
+  ComPtr<webview2::ICoreWebView2Environment> environment_;
+  std::shared_ptr<WindowsWebView> view_;
+  std::unique_ptr<MainWindow> window_;
+  std::unique_ptr<windows_host::FileDropTarget> drops_;
+  NativeWindow native_;
+  bool window_closed_ = false;
 };
 
 }  // namespace
@@ -51,8 +186,8 @@ Expected<std::unique_ptr<EngineHost>> create_engine_host(EngineOptions options) 
   // Asked once, before any window exists; the answer holds for the process's life.
   const bool installed = webview_runtime_installed();
   auto host = std::make_unique<WindowsEngineHost>(std::move(options), installed);
-  if (!static_cast<WindowsUiDispatcher&>(host->dispatcher()).ready()) {
-    return make_error("could not create the user-interface thread's message window");
+  if (!host->ready()) {
+    return make_error("could not prepare the user-interface thread (message window, OLE)");
   }
   return std::unique_ptr<EngineHost>(std::move(host));
 }

@@ -1,0 +1,83 @@
+// Reference counting and QueryInterface for the COM objects this host hands
+// to the engine (handlers, the start options, the drop target). An object
+// lists the interfaces it answers; each must derive from IUnknown and carry
+// its kIid (IUnknown itself is answered through the first).
+#pragma once
+
+#include <unknwn.h>
+
+#include <atomic>
+#include <functional>
+#include <utility>
+
+// The interfaces' own destructors are not virtual (COM objects end through
+// Release); ComObject's is.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+
+namespace zentario::host::windows_host {
+
+template <typename... Interfaces>
+class ComObject : public Interfaces... {
+ public:
+  ComObject() = default;
+  ComObject(const ComObject&) = delete;
+  ComObject& operator=(const ComObject&) = delete;
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
+    if (object == nullptr) return E_POINTER;
+    *object = nullptr;
+    if (IsEqualIID(id, IID_IUnknown)) {
+      *object = static_cast<IUnknown*>(static_cast<First*>(this));
+    } else {
+      (void)(... || answer<Interfaces>(id, object));
+    }
+    if (*object == nullptr) return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --references_;
+    if (left == 0) delete this;
+    return left;
+  }
+
+ protected:
+  virtual ~ComObject() = default;
+
+ private:
+  template <typename First_, typename...>
+  struct FirstOf {
+    using type = First_;
+  };
+  using First = typename FirstOf<Interfaces...>::type;
+
+  template <typename Interface>
+  bool answer(REFIID id, void** object) {
+    if (!IsEqualIID(id, Interface::kIid)) return false;
+    *object = static_cast<Interface*>(this);
+    return true;
+  }
+
+  std::atomic<ULONG> references_{1};
+};
+
+// A one-method handler (Invoke) that calls a function object. Created with one
+// reference, which the caller owns (wrap it with ComPtr::adopt).
+template <typename Interface, typename... Arguments>
+class Handler final : public ComObject<Interface> {
+ public:
+  explicit Handler(std::function<HRESULT(Arguments...)> function)
+      : function_(std::move(function)) {}
+  HRESULT STDMETHODCALLTYPE Invoke(Arguments... arguments) override {
+    return function_ ? function_(arguments...) : S_OK;
+  }
+
+ private:
+  std::function<HRESULT(Arguments...)> function_;
+};
+
+}  // namespace zentario::host::windows_host
+
+#pragma GCC diagnostic pop

@@ -1,0 +1,216 @@
+#include "host/windows/scheme_requests_windows.h"
+
+#include <windows.h>
+// After windows.h, which they need.
+#include <objbase.h>
+#include <shlwapi.h>
+
+#include <atomic>
+#include <memory>
+#include <utility>
+
+#include "host/windows/com_ptr.h"
+#include "host/windows/web_view_windows.h"
+#include "lib/windows/system_error.h"
+
+namespace zentario::host::windows_host {
+namespace {
+
+using namespace webview2;
+
+std::string take_string(LPWSTR text) {
+  if (text == nullptr) return {};
+  std::string result = windows::narrow(text);
+  CoTaskMemFree(text);
+  return result;
+}
+
+bool starts_with(const std::string& text, std::string_view prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::string read_stream(IStream* stream) {
+  std::string bytes;
+  if (stream == nullptr) return bytes;
+  char buffer[64 * 1024];
+  for (;;) {
+    ULONG read = 0;
+    const HRESULT result = stream->Read(buffer, sizeof buffer, &read);
+    if (FAILED(result) || read == 0) break;
+    bytes.append(buffer, read);
+    if (result == S_FALSE) break;
+  }
+  return bytes;
+}
+
+Headers read_headers(ICoreWebView2WebResourceRequest& request) {
+  Headers headers;
+  ComPtr<ICoreWebView2HttpRequestHeaders> all;
+  ComPtr<ICoreWebView2HttpHeadersCollectionIterator> iterator;
+  if (FAILED(request.get_Headers(all.put())) || !all || FAILED(all->GetIterator(iterator.put())) ||
+      !iterator) {
+    return headers;
+  }
+  BOOL has = FALSE;
+  while (SUCCEEDED(iterator->get_HasCurrentHeader(&has)) && has) {
+    LPWSTR name = nullptr;
+    LPWSTR value = nullptr;
+    if (SUCCEEDED(iterator->GetCurrentHeader(&name, &value))) {
+      std::string name_text = take_string(name);
+      headers.emplace_back(std::move(name_text), take_string(value));
+    }
+    BOOL more = FALSE;
+    if (FAILED(iterator->MoveNext(&more)) || !more) break;
+  }
+  return headers;
+}
+
+// Puts `answer` on the request and lets the engine go on. UI thread.
+void respond(ICoreWebView2Environment& environment,
+             ICoreWebView2WebResourceRequestedEventArgs& args, const SchemeResponse& answer) {
+  auto stream = ComPtr<IStream>::adopt(SHCreateMemStream(
+      reinterpret_cast<const BYTE*>(answer.body.data()), static_cast<UINT>(answer.body.size())));
+  ComPtr<ICoreWebView2WebResourceResponse> response;
+  const std::wstring headers = response_header_block(answer.headers);
+  if (SUCCEEDED(environment.CreateWebResourceResponse(stream.get(), answer.status,
+                                                      reason_phrase(answer.status), headers.c_str(),
+                                                      response.put())) &&
+      response) {
+    args.put_Response(response.get());
+  }
+}
+
+SchemeResponse plain_answer(int status) {
+  SchemeResponse answer;
+  answer.status = status;
+  answer.headers = {{"Content-Type", "text/plain"}, {"Access-Control-Allow-Origin", "*"}};
+  return answer;
+}
+
+// One request waiting under its deferral. The engine's objects belong to the
+// user-interface thread, so the answer is put there, and the pending request
+// is also ended there: a responder dropped unanswered gives a 500 rather than
+// letting the request go on to the network.
+class PendingAnswer {
+ public:
+  PendingAnswer(ComPtr<ICoreWebView2Environment> environment,
+                ComPtr<ICoreWebView2WebResourceRequestedEventArgs> args,
+                ComPtr<ICoreWebView2Deferral> deferral)
+      : environment_(std::move(environment)),
+        args_(std::move(args)),
+        deferral_(std::move(deferral)) {}
+
+  static std::shared_ptr<PendingAnswer> make(
+      UiDispatcher& dispatcher, ComPtr<ICoreWebView2Environment> environment,
+      ComPtr<ICoreWebView2WebResourceRequestedEventArgs> args,
+      ComPtr<ICoreWebView2Deferral> deferral) {
+    auto* pending = new PendingAnswer(std::move(environment), std::move(args), std::move(deferral));
+    return std::shared_ptr<PendingAnswer>(pending, [&dispatcher](PendingAnswer* dropped) {
+      dispatcher.post([dropped] {
+        dropped->finish(plain_answer(500));
+        delete dropped;
+      });
+    });
+  }
+
+  // Any thread; only the first answer counts.
+  static void answer(UiDispatcher& dispatcher, std::shared_ptr<PendingAnswer> self,
+                     SchemeResponse response) {
+    if (self->answered_.exchange(true)) return;
+    dispatcher.post(
+        [self = std::move(self), response = std::move(response)] { self->finish(response); });
+  }
+
+ private:
+  void finish(const SchemeResponse& response) {
+    if (!deferral_) return;
+    respond(*environment_, *args_, response);
+    std::exchange(deferral_, {})->Complete();
+    args_.reset();
+  }
+
+  ComPtr<ICoreWebView2Environment> environment_;
+  ComPtr<ICoreWebView2WebResourceRequestedEventArgs> args_;
+  ComPtr<ICoreWebView2Deferral> deferral_;
+  std::atomic<bool> answered_{false};
+};
+
+}  // namespace
+
+std::wstring response_header_block(const Headers& headers) {
+  std::wstring block;
+  for (const auto& [name, value] : headers) {
+    if (!block.empty()) block += L"\r\n";
+    block += windows::widen(name) + L": " + windows::widen(value);
+  }
+  return block;
+}
+
+const wchar_t* reason_phrase(int status) {
+  switch (status) {
+    case 200:
+      return L"OK";
+    case 201:
+      return L"Created";
+    case 204:
+      return L"No Content";
+    case 400:
+      return L"Bad Request";
+    case 401:
+      return L"Unauthorized";
+    case 403:
+      return L"Forbidden";
+    case 404:
+      return L"Not Found";
+    case 405:
+      return L"Method Not Allowed";
+    case 500:
+      return L"Internal Server Error";
+    default:
+      return L"";
+  }
+}
+
+void answer_resource_request(WindowsWebView& view,
+                             ICoreWebView2WebResourceRequestedEventArgs& args) {
+  ComPtr<ICoreWebView2WebResourceRequest> request;
+  LPWSTR uri_text = nullptr;
+  if (FAILED(args.get_Request(request.put())) || !request || FAILED(request->get_Uri(&uri_text))) {
+    return;
+  }
+  std::string uri = take_string(uri_text);
+  ICoreWebView2Environment* environment = view.environment();
+  if (environment == nullptr) return;
+  if (starts_with(uri, kInternalPrefix) ||
+      (starts_with(uri, kIpcPrefix) && !view.hooks().ipc_scheme)) {
+    respond(*environment, args, plain_answer(404));
+    return;
+  }
+  if (!starts_with(uri, kIpcPrefix)) return;  // not ours: the engine goes on
+
+  SchemeRequest converted;
+  LPWSTR method = nullptr;
+  converted.method = SUCCEEDED(request->get_Method(&method)) ? take_string(method) : "GET";
+  if (converted.method.empty()) converted.method = "GET";
+  converted.uri = std::move(uri);
+  converted.headers = read_headers(*request);
+  ComPtr<IStream> content;
+  if (SUCCEEDED(request->get_Content(content.put()))) converted.body = read_stream(content.get());
+  converted.webview_label = view.label();
+
+  ComPtr<ICoreWebView2Deferral> deferral;
+  if (FAILED(args.GetDeferral(deferral.put())) || !deferral) {
+    respond(*environment, args, plain_answer(500));
+    return;
+  }
+  UiDispatcher& dispatcher = view.dispatcher();
+  auto pending = PendingAnswer::make(
+      dispatcher, ComPtr<ICoreWebView2Environment>::share(environment),
+      ComPtr<ICoreWebView2WebResourceRequestedEventArgs>::share(&args), std::move(deferral));
+  SchemeResponder responder = [&dispatcher, pending](SchemeResponse response) {
+    PendingAnswer::answer(dispatcher, pending, std::move(response));
+  };
+  view.hooks().ipc_scheme(view.shared_from_this(), std::move(converted), std::move(responder));
+}
+
+}  // namespace zentario::host::windows_host

@@ -1,0 +1,216 @@
+#include "host/windows/web_view_windows.h"
+
+#include <objbase.h>
+
+#include <optional>
+#include <utility>
+
+#include "host/windows/com_object.h"
+#include "host/windows/engine_creation.h"
+#include "host/windows/scheme_requests_windows.h"
+#include "lib/windows/system_error.h"
+#include "url/url.h"
+
+namespace zentario::host::windows_host {
+namespace {
+
+using namespace webview2;
+
+// A string the engine handed out, freed with CoTaskMemFree.
+std::string take_string(LPWSTR text) {
+  if (text == nullptr) return {};
+  std::string result = windows::narrow(text);
+  CoTaskMemFree(text);
+  return result;
+}
+
+Expected<void> check(HRESULT result) {
+  if (FAILED(result)) return make_error(webview_error(result));
+  return {};
+}
+
+template <typename Interface, typename... Arguments, typename Function>
+ComPtr<Interface> make_handler(Function function) {
+  return ComPtr<Interface>::adopt(
+      new Handler<Interface, Arguments...>(std::function<HRESULT(Arguments...)>(function)));
+}
+
+}  // namespace
+
+WindowsWebView::WindowsWebView(std::string label, WebViewHooks hooks, UiDispatcher& dispatcher)
+    : label_(std::move(label)), hooks_(std::move(hooks)), dispatcher_(dispatcher) {}
+
+WindowsWebView::~WindowsWebView() { detach(); }
+
+Expected<void> WindowsWebView::attach(ComPtr<ICoreWebView2Environment> environment,
+                                      ComPtr<ICoreWebView2Controller> controller,
+                                      const std::vector<std::wstring>& scripts) {
+  environment_ = std::move(environment);
+  controller_ = std::move(controller);
+  if (auto got = check(controller_->get_CoreWebView2(view_.put())); !got) return got;
+  if (!view_) return make_error(webview_error(E_POINTER));
+  alive_ = true;
+  if (auto applied = apply_settings(); !applied) return applied;
+  if (auto connected = connect_events(); !connected) return connected;
+  return install_scripts(scripts);
+}
+
+Expected<void> WindowsWebView::apply_settings() {
+  ComPtr<ICoreWebView2Settings> settings;
+  if (auto got = check(view_->get_Settings(settings.put())); !got) return got;
+  if (!settings) return make_error(webview_error(E_POINTER));
+  for (HRESULT result :
+       {settings->put_IsStatusBarEnabled(FALSE), settings->put_AreDefaultContextMenusEnabled(TRUE),
+        settings->put_AreDevToolsEnabled(FALSE), settings->put_IsZoomControlEnabled(FALSE),
+        settings->put_IsScriptEnabled(TRUE)}) {
+    if (auto applied = check(result); !applied) return applied;
+  }
+  return {};
+}
+
+Expected<void> WindowsWebView::connect_events() {
+  std::weak_ptr<WindowsWebView> weak = weak_from_this();
+  EventRegistrationToken token{};
+
+  auto navigation = make_handler<ICoreWebView2NavigationStartingEventHandler, ICoreWebView2*,
+                                 ICoreWebView2NavigationStartingEventArgs*>(
+      [weak](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+        auto self = weak.lock();
+        if (!self || args == nullptr || !self->hooks_.navigation) return S_OK;
+        LPWSTR uri = nullptr;
+        if (FAILED(args->get_Uri(&uri))) return S_OK;
+        // Text that does not parse goes ahead unasked.
+        std::optional<url::Url> target = url::Url::parse(take_string(uri));
+        if (!target) return S_OK;
+        NavigationVerdict verdict = self->hooks_.navigation(*target);
+        if (verdict.decision != NavigationDecision::Cancel) return S_OK;
+        args->put_Cancel(TRUE);
+        if (!verdict.hand_off.empty() && self->hooks_.hand_off)
+          self->hooks_.hand_off(verdict.hand_off);
+        return S_OK;
+      });
+  if (auto added = check(view_->add_NavigationStarting(navigation.get(), &token)); !added)
+    return added;
+
+  // No new-window decision: every request is marked handled and no window
+  // is supplied, so nothing opens and the page stays where it is.
+  auto new_window = make_handler<ICoreWebView2NewWindowRequestedEventHandler, ICoreWebView2*,
+                                 ICoreWebView2NewWindowRequestedEventArgs*>(
+      [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
+        if (args != nullptr) args->put_Handled(TRUE);
+        return S_OK;
+      });
+  if (auto added = check(view_->add_NewWindowRequested(new_window.get(), &token)); !added)
+    return added;
+
+  // The page asked to close its window: only the view's container goes; the
+  // window stays, empty, until the user closes it.
+  auto close =
+      make_handler<ICoreWebView2WindowCloseRequestedEventHandler, ICoreWebView2*, IUnknown*>(
+          [weak](ICoreWebView2*, IUnknown*) {
+            auto self = weak.lock();
+            if (!self || !self->controller_) return S_OK;
+            HWND container = nullptr;
+            if (SUCCEEDED(self->controller_->get_ParentWindow(&container)) &&
+                container != nullptr) {
+              DestroyWindow(container);
+            }
+            return S_OK;
+          });
+  if (auto added = check(view_->add_WindowCloseRequested(close.get(), &token)); !added)
+    return added;
+
+  auto message = make_handler<ICoreWebView2WebMessageReceivedEventHandler, ICoreWebView2*,
+                              ICoreWebView2WebMessageReceivedEventArgs*>(
+      [weak](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
+        auto self = weak.lock();
+        if (!self || args == nullptr || !self->hooks_.page_message) return S_OK;
+        LPWSTR source = nullptr;
+        LPWSTR text = nullptr;
+        if (FAILED(args->get_Source(&source))) return S_OK;
+        std::optional<url::Url> sender = url::Url::parse(take_string(source));
+        // Only texts are messages; anything else the page posts is dropped.
+        if (FAILED(args->TryGetWebMessageAsString(&text)) || !sender) {
+          CoTaskMemFree(text);
+          return S_OK;
+        }
+        self->hooks_.page_message(self, take_string(text), std::move(*sender));
+        return S_OK;
+      });
+  if (auto added = check(view_->add_WebMessageReceived(message.get(), &token)); !added)
+    return added;
+
+  auto resources = make_handler<ICoreWebView2WebResourceRequestedEventHandler, ICoreWebView2*,
+                                ICoreWebView2WebResourceRequestedEventArgs*>(
+      [weak](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
+        if (auto self = weak.lock(); self && args != nullptr) answer_resource_request(*self, *args);
+        return S_OK;
+      });
+  if (auto added = check(view_->add_WebResourceRequested(resources.get(), &token)); !added)
+    return added;
+  for (const wchar_t* filter : kSchemeFilters) {
+    if (auto added = check(
+            view_->AddWebResourceRequestedFilter(filter, COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL));
+        !added)
+      return added;
+  }
+  return {};
+}
+
+Expected<void> WindowsWebView::install_scripts(const std::vector<std::wstring>& scripts) {
+  // The engine runs the scripts in the order they were added; each addition
+  // is confirmed before the next, so a failure is known before navigating.
+  for (const auto& script : scripts) {
+    struct Outcome {
+      bool done = false;
+      HRESULT result = E_FAIL;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    auto handler = make_handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
+                                HRESULT, LPCWSTR>([outcome](HRESULT result, LPCWSTR) {
+      outcome->done = true;
+      outcome->result = result;
+      return S_OK;
+    });
+    if (auto added =
+            check(view_->AddScriptToExecuteOnDocumentCreated(script.c_str(), handler.get()));
+        !added)
+      return added;
+    if (!pump_messages_until(outcome->done)) {
+      return make_error("WebView2 error: the event loop ended during creation");
+    }
+    if (auto confirmed = check(outcome->result); !confirmed) return confirmed;
+  }
+  return {};
+}
+
+Expected<void> WindowsWebView::navigate(const std::string& address) {
+  return check(view_->Navigate(windows::widen(address).c_str()));
+}
+
+void WindowsWebView::resize(RECT bounds) {
+  if (controller_) controller_->put_Bounds(bounds);
+}
+
+void WindowsWebView::focus() {
+  if (controller_) controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+}
+
+void WindowsWebView::detach() {
+  alive_ = false;
+  view_.reset();
+  if (auto controller = std::exchange(controller_, {})) controller->Close();
+}
+
+void WindowsWebView::run_script(std::string script) {
+  dispatcher_.post([weak = weak_from_this(), script = std::move(script)] {
+    auto self = weak.lock();
+    if (!self || !self->view_) return;
+    // The result is not used, but the engine is given a handler to report to.
+    auto ignore = make_handler<ICoreWebView2ExecuteScriptCompletedHandler, HRESULT, LPCWSTR>(
+        [](HRESULT, LPCWSTR) { return S_OK; });
+    self->view_->ExecuteScript(windows::widen(script).c_str(), ignore.get());
+  });
+}
+
+}  // namespace zentario::host::windows_host

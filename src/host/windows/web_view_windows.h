@@ -1,0 +1,61 @@
+// The main window's web view as the portable parts see it: the engine's
+// controller and view with the window's hooks, usable from any thread
+// through the user-interface dispatcher.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "host/web_view.h"
+#include "host/windows/com_ptr.h"
+#include "host/windows/webview2_abi.h"
+#include "lib/expected.h"
+
+namespace zentario::host::windows_host {
+
+class WindowsWebView final : public WebView, public std::enable_shared_from_this<WindowsWebView> {
+ public:
+  WindowsWebView(std::string label, WebViewHooks hooks, UiDispatcher& dispatcher);
+  ~WindowsWebView() override;
+  WindowsWebView(const WindowsWebView&) = delete;
+  WindowsWebView& operator=(const WindowsWebView&) = delete;
+
+  const std::string& label() const override { return label_; }
+  const std::string& window_label() const override { return label_; }
+  void run_script(std::string script) override;
+  bool alive() const override { return alive_.load(); }
+
+  // UI thread only. Binds the engine: applies the settings, connects the
+  // events and installs `scripts` (in order, for every frame), waiting for
+  // the engine to confirm each. Fails with the engine's error.
+  Expected<void> attach(ComPtr<webview2::ICoreWebView2Environment> environment,
+                        ComPtr<webview2::ICoreWebView2Controller> controller,
+                        const std::vector<std::wstring>& scripts);
+  Expected<void> navigate(const std::string& address);
+  void resize(RECT bounds);
+  void focus();
+  // The view's container is gone: the engine is closed and the view dead.
+  void detach();
+
+  const WebViewHooks& hooks() const { return hooks_; }
+  UiDispatcher& dispatcher() const { return dispatcher_; }
+  webview2::ICoreWebView2Environment* environment() const { return environment_.get(); }
+
+ private:
+  Expected<void> apply_settings();
+  Expected<void> connect_events();
+  Expected<void> install_scripts(const std::vector<std::wstring>& scripts);
+
+  std::string label_;
+  WebViewHooks hooks_;
+  UiDispatcher& dispatcher_;
+  ComPtr<webview2::ICoreWebView2Environment> environment_;
+  ComPtr<webview2::ICoreWebView2Controller> controller_;
+  ComPtr<webview2::ICoreWebView2> view_;
+  std::atomic<bool> alive_{false};
+};
+
+}  // namespace zentario::host::windows_host
