@@ -1,12 +1,26 @@
 #include "notifications/windows/toast_xml_document.h"
 
 #include <string>
+#include <string_view>
 
 #include "lib/windows/system_error.h"
 #include "notifications/windows/winrt_error.h"
 
 namespace zentario::notifications::winrt {
 namespace {
+
+// The text as UTF-16, with the characters that XML 1.0 cannot carry (the C0
+// controls other than tab, line feed and carriage return, and U+FFFE, U+FFFF)
+// replaced by U+FFFD (the document's text form replaces the controls alike):
+// Windows would refuse the whole toast over one of them.
+std::wstring xml_text(std::string_view utf8) {
+  std::wstring text = windows::widen(utf8);
+  for (wchar_t& c : text) {
+    const bool control = c < 0x20 && c != L'\t' && c != L'\n' && c != L'\r';
+    if (control || c == 0xFFFE || c == 0xFFFF) c = 0xFFFD;
+  }
+  return text;
+}
 
 class DocumentBuilder {
  public:
@@ -27,7 +41,7 @@ class DocumentBuilder {
       HString key_string(functions_);
       HString value_string(functions_);
       result = key_string.assign(windows::widen(key));
-      if (SUCCEEDED(result)) result = value_string.assign(windows::widen(value));
+      if (SUCCEEDED(result)) result = value_string.assign(xml_text(value));
       if (FAILED(result)) return failure_text("WindowsCreateString", result);
       result = created->SetAttribute(key_string.get(), value_string.get());
       if (FAILED(result)) return failure_text("SetAttribute(" + key + ")", result);
@@ -39,7 +53,7 @@ class DocumentBuilder {
 
     if (!element.text.empty()) {
       HString data(functions_);
-      result = data.assign(windows::widen(element.text));
+      result = data.assign(xml_text(element.text));
       if (FAILED(result)) return failure_text("WindowsCreateString", result);
       ComPtr<IXmlText> text;
       result = document_->CreateTextNode(data.get(), text.put());

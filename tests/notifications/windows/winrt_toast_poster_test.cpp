@@ -50,6 +50,9 @@ TEST(WinRtToastPoster, BuildsTheToastDocumentThroughTheDomAndShowsIt) {
     ToastRequest request;
     unsigned windows_major;
     std::wstring notifier_id;
+    // The first and third lines exactly as the DOM received them.
+    std::string title_line;
+    std::string body_line;
   };
   ToastRequest with_buttons = request("Tom & <Jerry>", "\"quoted\" 'body' </text>");
   with_buttons.sound = "Alarm3";
@@ -61,10 +64,16 @@ TEST(WinRtToastPoster, BuildsTheToastDocumentThroughTheDomAndShowsIt) {
   ToastRequest unicode = request("Grüße ✓", "日本語 \U0001F600");
   unicode.sound = "Mail";
   const std::vector<Case> cases = {
-      {"markup, buttons, looping sound, Windows 10", with_buttons, 10, L"ai.zentario.desktop"},
-      {"default sound, empty body, Windows 6", defaults, 6, L"ai.zentario.desktop"},
-      {"non-ASCII texts, development build (no identity)", unicode, 10, kPowerShellId},
-      {"silent, version unknown", request("", ""), 0, kPowerShellId},
+      {"markup, buttons, looping sound, Windows 10", with_buttons, 10, L"ai.zentario.desktop",
+       "Tom & <Jerry>", "\"quoted\" 'body' </text>"},
+      {"default sound, empty body, Windows 6", defaults, 6, L"ai.zentario.desktop", "ZENTARIO AI",
+       ""},
+      {"non-ASCII texts, development build (no identity)", unicode, 10, kPowerShellId, "Grüße ✓",
+       "日本語 \U0001F600"},
+      {"silent, version unknown", request("", ""), 0, kPowerShellId, "", ""},
+      // Controls that XML cannot carry arrive as U+FFFD; tab and line breaks stay.
+      {"control characters", request("bell\x07 tab\t", "esc\x1b line\nbreak\r"), 10, kPowerShellId,
+       "bell\uFFFD tab\t", "esc\uFFFD line\nbreak\r"},
   };
   for (const Case& c : cases) {
     FakeRuntime runtime;
@@ -76,9 +85,13 @@ TEST(WinRtToastPoster, BuildsTheToastDocumentThroughTheDomAndShowsIt) {
       ASSERT_TRUE(runtime.toast) << c.label;
       // The toast was made from the built document, which holds exactly the
       // portable toast document, names, attributes, texts and order alike.
-      EXPECT_EQ(to_xml(testing::document_tree(runtime.toast->content())),
-                to_xml(build_toast_document(c.request, c.windows_major)))
-          << c.label;
+      const XmlElement built = testing::document_tree(runtime.toast->content());
+      EXPECT_EQ(to_xml(built), to_xml(build_toast_document(c.request, c.windows_major))) << c.label;
+      const XmlElement& binding = built.children.at(0).children.at(0);
+      ASSERT_EQ(binding.children.size(), 3u) << c.label;
+      EXPECT_EQ(binding.children[0].text, c.title_line) << c.label;
+      EXPECT_EQ(binding.children[1].text, "") << c.label;
+      EXPECT_EQ(binding.children[2].text, c.body_line) << c.label;
       EXPECT_EQ(runtime.notifier_ids, std::vector<std::wstring>{c.notifier_id}) << c.label;
       EXPECT_EQ(runtime.shows, 1) << c.label;
       // An unwatched toast registers no handlers.
