@@ -130,7 +130,7 @@ class FakeNotifier final : public ToastNotifierStub, public FakeObject {
   HRESULT STDMETHODCALLTYPE Show(IToastNotification* toast) override {
     if (toast == nullptr) return E_POINTER;
     if (const HRESULT failure = runtime_.fail_if("Show")) return failure;
-    runtime_.record_show();
+    runtime_.record_show(static_cast<FakeToast*>(toast)->registered_handlers());
     return S_OK;
   }
 };
@@ -336,10 +336,11 @@ int FakeRuntime::live_strings() {
   return static_cast<int>(strings_.size());
 }
 
-void FakeRuntime::record_show() {
+void FakeRuntime::record_show(std::size_t handlers) {
   {
     std::lock_guard lock(mutex);
     ++shows;
+    handlers_at_show = handlers;
   }
   shown_.notify_all();
 }

@@ -46,11 +46,14 @@ class FakeRuntime {
   std::mutex mutex;
   std::vector<std::wstring> notifier_ids;
   int shows = 0;
+  // How many handlers the shown toast had when Show was called: an event
+  // may come as soon as the toast is up.
+  std::size_t handlers_at_show = 0;
   // The toast last created, kept while a test fires its events.
   ComPtr<FakeToast> toast;
   // Blocks until Show was called `count` times (no time limit).
   void wait_for_shows(int count);
-  void record_show();
+  void record_show(std::size_t handlers);
 
   // Fake strings, usable by the test as well.
   HSTRING make_string(std::wstring_view text);

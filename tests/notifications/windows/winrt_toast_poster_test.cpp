@@ -169,7 +169,8 @@ TEST(WinRtToastPoster, WatchedToastReportsOnlyItsFirstOutcome) {
     WatchedPost post(request("T", "B"));
     {
       ComPtr<FakeToast> toast = post.shown_toast();
-      EXPECT_EQ(toast->registered_handlers(), 3u) << c.label;
+      // All three were registered before the toast went up.
+      EXPECT_EQ(post.runtime.handlers_at_show, 3u) << c.label;
       for (const Fire& fire : c.events) fire(post.runtime, *toast.get());
       const ToastOutcome outcome = post.finish();
       EXPECT_EQ(outcome.kind, c.kind) << c.label << ": " << outcome.error;
