@@ -1,0 +1,374 @@
+// The real Windows engine host against the engine double (a WebView2Loader.dll
+// of the tests' own beside this program): what reaches the engine when the
+// main window opens, and how the host answers the engine's events.
+#include <windows.h>
+// After windows.h, which they need.
+#include <knownfolders.h>
+#include <shlobj.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fake_engine/fake_engine.h"
+#include "host/engine_host.h"
+#include "host/windows/native_window.h"
+#include "host/windows/start_options.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Pair;
+using ::testing::StartsWith;
+using zentario::host::DragEvent;
+using zentario::host::EngineHost;
+using zentario::host::NavigationDecision;
+using zentario::host::NavigationVerdict;
+using zentario::host::SchemeRequest;
+using zentario::host::SchemeResponder;
+using zentario::host::SchemeResponse;
+using zentario::host::WebView;
+using zentario::testing::FakeEngine;
+
+constexpr char kIdentifier[] = "ai.zentario.desktop.enginetest";
+constexpr char kAddress[] = "https://app.example/start";
+
+FakeEngine& engine() {
+  HMODULE loader = LoadLibraryW(L"WebView2Loader.dll");
+  auto get = reinterpret_cast<zentario::testing::FakeEngineFn>(
+      reinterpret_cast<void*>(GetProcAddress(loader, zentario::testing::kFakeEngineExport)));
+  if (get == nullptr) std::abort();  // the real loader, or none: nothing here can run
+  return *get();
+}
+
+// Runs this thread's messages until `done` says so; false if it never did.
+template <typename Done>
+bool pump_until(Done done) {
+  for (int round = 0; round < 2000 && !done(); ++round) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+  return done();
+}
+
+struct Seen {
+  std::vector<std::string> navigations;
+  std::vector<std::string> hand_offs;
+  std::vector<std::pair<std::string, std::string>> messages;  // text, sender
+  std::vector<SchemeRequest> scheme_requests;
+  std::vector<SchemeResponder> responders;
+  std::vector<DragEvent> drags;
+};
+
+class EngineHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine().reset(S_OK);
+    auto created = zentario::host::create_engine_host({kIdentifier, std::nullopt});
+    ASSERT_TRUE(created) << created.error();
+    host_ = std::move(*created);
+  }
+  void TearDown() override {
+    view_.reset();
+    host_.reset();
+  }
+
+  zentario::host::WindowOptions options() {
+    zentario::host::WindowOptions options;
+    options.label = "main";
+    options.title = "ZENTARIO AI";
+    options.width = 1280;
+    options.height = 820;
+    options.min_width = 380;
+    options.min_height = 560;
+    options.address = kAddress;
+    options.page_scripts = {{"window.first = 1;", true}, {"window.second = 2;", false}};
+    // Stays on app.example; everything else is cancelled and handed on.
+    options.hooks.navigation = [this](const zentario::url::Url& target) {
+      seen_.navigations.push_back(target.href());
+      if (target.hostname() == "app.example") return NavigationVerdict{};
+      return NavigationVerdict{NavigationDecision::Cancel,
+                               target.scheme() == "https" ? target.href() : ""};
+    };
+    options.hooks.hand_off = [this](const std::string& target) {
+      seen_.hand_offs.push_back(target);
+    };
+    options.hooks.page_message = [this](std::shared_ptr<WebView> view, std::string text,
+                                        zentario::url::Url sender) {
+      EXPECT_EQ(view->label(), "main");
+      seen_.messages.emplace_back(text, sender.href());
+    };
+    options.hooks.ipc_scheme = [this](std::shared_ptr<WebView>, SchemeRequest request,
+                                      SchemeResponder respond) {
+      seen_.scheme_requests.push_back(std::move(request));
+      seen_.responders.push_back(std::move(respond));
+    };
+    options.hooks.drag = [this](const DragEvent& event) { seen_.drags.push_back(event); };
+    return options;
+  }
+
+  bool open() {
+    auto view = host_->open_main_window(options());
+    if (!view) {
+      ADD_FAILURE() << view.error();
+      return false;
+    }
+    view_ = std::move(*view);
+    return true;
+  }
+
+  HWND window() const { return host_->native_main_window()->window; }
+
+  std::unique_ptr<EngineHost> host_;
+  std::shared_ptr<WebView> view_;
+  Seen seen_;
+};
+
+std::wstring local_app_data() {
+  PWSTR path = nullptr;
+  SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &path);
+  std::wstring folder = path != nullptr ? path : L"";
+  CoTaskMemFree(path);
+  return folder;
+}
+
+TEST_F(EngineHostTest, StartsTheEngineWithTheProfileFolderAndTheStartOptions) {
+  ASSERT_TRUE(open());
+  const auto start = engine().start();
+  ASSERT_TRUE(start.called);
+  EXPECT_FALSE(start.browser_folder_given);
+  const std::filesystem::path profile = std::filesystem::path(local_app_data()) / kIdentifier;
+  EXPECT_EQ(start.user_data_folder, profile.wstring());
+  EXPECT_TRUE(std::filesystem::is_directory(profile));
+  ASSERT_TRUE(start.options_given);
+  EXPECT_EQ(start.arguments,
+            L"--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection "
+            L"--autoplay-policy=no-user-gesture-required");
+  EXPECT_EQ(start.target_version, L"145.0.3800.47");
+  wchar_t language[LOCALE_NAME_MAX_LENGTH] = {};
+  LCIDToLocaleName(MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT), language,
+                   LOCALE_NAME_MAX_LENGTH, 0);
+  EXPECT_EQ(start.language, language);
+  EXPECT_FALSE(start.language.empty());
+  EXPECT_EQ(start.single_sign_on, FALSE);
+  // Every options interface answers (-1 would mean it did not).
+  EXPECT_EQ(start.exclusive_folder, FALSE);
+  EXPECT_EQ(start.custom_crash_reporting, FALSE);
+  EXPECT_EQ(start.scheme_registrations, 0);
+  EXPECT_EQ(start.tracking_prevention, TRUE);
+  EXPECT_EQ(start.extensions, FALSE);
+  EXPECT_EQ(start.channel_search_kind, 0);  // most stable first
+  EXPECT_EQ(start.release_channels, 0xF);   // stable, beta, dev, canary
+  EXPECT_EQ(start.scroll_bar_style, 0);
+}
+
+TEST_F(EngineHostTest, EquipsTheViewBeforeTheFirstNavigation) {
+  ASSERT_TRUE(open());
+  EXPECT_THAT(engine().settings(),
+              ::testing::UnorderedElementsAre(
+                  Pair(L"IsStatusBarEnabled", FALSE), Pair(L"AreDefaultContextMenusEnabled", TRUE),
+                  Pair(L"AreDevToolsEnabled", FALSE), Pair(L"IsZoomControlEnabled", FALSE),
+                  Pair(L"IsScriptEnabled", TRUE)));
+  // The host's ipc script first, then the window's, in order, each once.
+  const auto scripts = engine().scripts();
+  ASSERT_EQ(scripts.size(), 3u);
+  EXPECT_THAT(scripts[0], HasSubstr(L"Object.defineProperty(window, 'ipc'"));
+  EXPECT_THAT(scripts[0], HasSubstr(L"window.chrome.webview"));
+  EXPECT_EQ(scripts[1], L"window.first = 1;");
+  EXPECT_EQ(scripts[2], L"window.second = 2;");
+  EXPECT_THAT(engine().filters(), ElementsAre(Pair(L"http://ipc.localhost/*", 0),
+                                              Pair(L"http://zentario.localhost/*", 0)));
+  EXPECT_THAT(engine().navigations(), ElementsAre(L"https://app.example/start"));
+}
+
+TEST_F(EngineHostTest, PlacesTheViewInAChildWindowFillingTheClientArea) {
+  ASSERT_TRUE(open());
+  const auto* native = host_->native_main_window();
+  ASSERT_NE(native, nullptr);
+  ASSERT_NE(native->web_view, nullptr);
+  EXPECT_EQ(engine().controller_parent(), native->web_view);
+  EXPECT_EQ(GetParent(native->web_view), native->window);
+  EXPECT_TRUE(engine().visible());
+
+  wchar_t title[64] = {};
+  GetWindowTextW(native->window, title, 64);
+  EXPECT_STREQ(title, L"ZENTARIO AI");
+  RECT client{};
+  GetClientRect(native->window, &client);
+  EXPECT_EQ(client.right - client.left, 1280);
+  EXPECT_EQ(client.bottom - client.top, 820);
+  RECT bounds = engine().bounds();
+  EXPECT_EQ(bounds.right - bounds.left, 1280);
+  EXPECT_EQ(bounds.bottom - bounds.top, 820);
+
+  // A smaller window: the view follows the client area.
+  RECT frame{};
+  GetWindowRect(native->window, &frame);
+  SetWindowPos(native->window, nullptr, 0, 0, frame.right - frame.left - 200,
+               frame.bottom - frame.top - 100, SWP_NOMOVE | SWP_NOZORDER);
+  GetClientRect(native->window, &client);
+  EXPECT_EQ(client.right, 1080);
+  EXPECT_EQ(client.bottom, 720);
+  bounds = engine().bounds();
+  EXPECT_EQ(bounds.right - bounds.left, client.right);
+  EXPECT_EQ(bounds.bottom - bounds.top, client.bottom);
+
+  // The smallest the frame may be dragged to holds a 380 x 560 client area.
+  MINMAXINFO limits{};
+  SendMessageW(native->window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+  RECT minimum{0, 0, 380, 560};
+  AdjustWindowRectEx(&minimum, static_cast<DWORD>(GetWindowLongPtrW(native->window, GWL_STYLE)),
+                     FALSE, static_cast<DWORD>(GetWindowLongPtrW(native->window, GWL_EXSTYLE)));
+  EXPECT_EQ(limits.ptMinTrackSize.x, minimum.right - minimum.left);
+  EXPECT_EQ(limits.ptMinTrackSize.y, minimum.bottom - minimum.top);
+}
+
+TEST_F(EngineHostTest, NavigationsGoThroughTheDecisionAndCancelledOnesAreHandedOn) {
+  ASSERT_TRUE(open());
+  struct Case {
+    const wchar_t* uri;
+    bool cancelled;
+    std::vector<std::string> asked;
+    std::vector<std::string> handed_on;
+  };
+  const Case cases[] = {
+      {L"https://app.example/next", false, {"https://app.example/next"}, {}},
+      {L"https://elsewhere.example/a?b",
+       true,
+       {"https://elsewhere.example/a?b"},
+       {"https://elsewhere.example/a?b"}},
+      {L"mailto:someone@example.com", true, {"mailto:someone@example.com"}, {}},
+      // Text that does not parse goes ahead without asking.
+      {L"not a url", false, {}, {}},
+      {L"https://exa mple.com/", false, {}, {}},
+  };
+  for (const auto& c : cases) {
+    seen_ = Seen{};
+    EXPECT_EQ(engine().start_navigation(c.uri), c.cancelled)
+        << std::string(c.uri, c.uri + wcslen(c.uri));
+    EXPECT_EQ(seen_.navigations, c.asked);
+    EXPECT_EQ(seen_.hand_offs, c.handed_on);
+  }
+}
+
+TEST_F(EngineHostTest, NewWindowRequestsAreRefusedWithoutAWindowOrANavigation) {
+  ASSERT_TRUE(open());
+  for (const wchar_t* uri : {L"about:blank", L"https://app.example/popup",
+                             L"blob:https://app.example/0b8e", L"https://elsewhere.example/"}) {
+    EXPECT_TRUE(engine().request_new_window(uri));
+  }
+  EXPECT_TRUE(seen_.navigations.empty());
+  EXPECT_TRUE(seen_.hand_offs.empty());
+}
+
+TEST_F(EngineHostTest, PageMessagesCarryTheSendingDocumentsAddress) {
+  ASSERT_TRUE(open());
+  engine().post_message(L"https://app.example/frame.html", L"{\"cmd\":\"a\"}", true);
+  engine().post_message(L"https://other.example/", L"second", true);
+  // Not a text, or from an address that does not parse: dropped.
+  engine().post_message(L"https://app.example/", L"{\"an\":\"object\"}", false);
+  engine().post_message(L"not an address", L"lost", true);
+  EXPECT_THAT(seen_.messages, ElementsAre(Pair("{\"cmd\":\"a\"}", "https://app.example/frame.html"),
+                                          Pair("second", "https://other.example/")));
+}
+
+TEST_F(EngineHostTest, IpcRequestsAreHandedOverAndAnsweredFromAnyThread) {
+  ASSERT_TRUE(open());
+  const int request = engine().request_resource(
+      L"http://ipc.localhost/plugin%3Anotification%7Cnotify", L"POST",
+      {{L"Content-Type", L"application/json"}, {L"Zentario-Invoke-Key", L"k\u00e9y"}},
+      std::string("{\"title\":\"h\\u00e9\"}\0tail", 25));
+  ASSERT_EQ(seen_.scheme_requests.size(), 1u);
+  const SchemeRequest& seen = seen_.scheme_requests[0];
+  EXPECT_EQ(seen.method, "POST");
+  EXPECT_EQ(seen.uri, "http://ipc.localhost/plugin%3Anotification%7Cnotify");
+  EXPECT_THAT(seen.headers, ElementsAre(Pair("Content-Type", "application/json"),
+                                        Pair("Zentario-Invoke-Key", "k\xc3\xa9y")));
+  EXPECT_EQ(seen.body, std::string("{\"title\":\"h\\u00e9\"}\0tail", 25));
+  EXPECT_EQ(seen.webview_label, "main");
+  EXPECT_FALSE(engine().resource_answer(request).completed) << "answered before the hook did";
+
+  // Answered from a worker thread, twice: the first answer counts.
+  std::thread worker([respond = seen_.responders[0]] {
+    respond(SchemeResponse{200,
+                           {{"Content-Type", "application/json"}, {"Zentario-Callback", "7"}},
+                           std::string("{\"ok\":true}\0!", 13)});
+    respond(SchemeResponse{500, {}, "late"});
+  });
+  worker.join();
+  seen_.responders.clear();
+  ASSERT_TRUE(pump_until([&] { return engine().resource_answer(request).completed; }));
+  const auto answer = engine().resource_answer(request);
+  ASSERT_TRUE(answer.has_response);
+  EXPECT_EQ(answer.status, 200);
+  EXPECT_EQ(answer.reason, L"OK");
+  EXPECT_EQ(answer.headers, L"Content-Type: application/json\r\nZentario-Callback: 7");
+  EXPECT_EQ(answer.body, std::string("{\"ok\":true}\0!", 13));
+}
+
+TEST_F(EngineHostTest, RequestsLeftUnansweredOrNotForTheBridgeGetAnAnswerOfTheirOwn) {
+  ASSERT_TRUE(open());
+  // The hook drops its responder: the request ends with a 500 instead of
+  // going on to the network.
+  const int dropped = engine().request_resource(L"http://ipc.localhost/x", L"GET", {}, "");
+  seen_.responders.clear();
+  ASSERT_TRUE(pump_until([&] { return engine().resource_answer(dropped).completed; }));
+  EXPECT_EQ(engine().resource_answer(dropped).status, 500);
+
+  // The internal scheme serves nothing, and the bridge never sees it.
+  const int internal =
+      engine().request_resource(L"http://zentario.localhost/index.html", L"GET", {}, "");
+  EXPECT_TRUE(engine().resource_answer(internal).completed);
+  EXPECT_EQ(engine().resource_answer(internal).status, 404);
+  EXPECT_EQ(seen_.scheme_requests.size(), 1u);
+}
+
+TEST_F(EngineHostTest, RunScriptReachesTheTopDocumentFromAnyThreadUntilThePageClosesItself) {
+  ASSERT_TRUE(open());
+  std::thread worker([view = view_] { view->run_script("window.answer(1)"); });
+  worker.join();
+  ASSERT_TRUE(pump_until([] { return !engine().executed_scripts().empty(); }));
+  EXPECT_THAT(engine().executed_scripts(), ElementsAre(L"window.answer(1)"));
+  EXPECT_TRUE(view_->alive());
+
+  // window.close() from the page: the view goes, the window stays.
+  engine().request_close();
+  EXPECT_TRUE(engine().closed());
+  EXPECT_FALSE(view_->alive());
+  ASSERT_NE(host_->native_main_window(), nullptr);
+  EXPECT_EQ(host_->native_main_window()->web_view, nullptr);
+  EXPECT_TRUE(IsWindow(window()));
+  view_->run_script("window.answer(2)");
+  // Work posted after it runs after it.
+  bool later_ran = false;
+  host_->dispatcher().post([&later_ran] { later_ran = true; });
+  ASSERT_TRUE(pump_until([&] { return later_ran; }));
+  EXPECT_EQ(engine().executed_scripts().size(), 1u);
+
+  // Closing the window ends the loop.
+  PostMessageW(window(), WM_CLOSE, 0, 0);
+  host_->run();
+  EXPECT_EQ(host_->native_main_window(), nullptr);
+}
+
+TEST_F(EngineHostTest, AnEngineThatFailsToStartEndsTheCreationWithItsErrorAndNoWindow) {
+  engine().reset(E_ACCESSDENIED);
+  auto view = host_->open_main_window(options());
+  ASSERT_FALSE(view);
+  EXPECT_THAT(view.error(), StartsWith("WebView2 error: 0x80070005 "));
+  EXPECT_EQ(host_->native_main_window(), nullptr);
+  EXPECT_EQ(FindWindowW(L"ZentarioMainWindow", nullptr), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+// A stand-in for the WebView2 engine and its loader, built as a DLL named
+// WebView2Loader.dll for tests only. The real host loads it exactly as it
+// loads Microsoft's loader and drives it through the same COM interfaces;
+// the test reaches the engine's side through zentario_fake_engine().
+#pragma once
+
+#include <windows.h>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zentario::testing {
+
+// What the host handed over when creating the environment.
+struct StartRecord {
+  bool called = false;
+  bool browser_folder_given = false;
+  std::wstring user_data_folder;
+  bool options_given = false;
+  std::wstring arguments;
+  std::wstring language;
+  std::wstring target_version;
+  BOOL single_sign_on = -1;
+  // -1: the options object did not answer that interface.
+  int exclusive_folder = -1;
+  int custom_crash_reporting = -1;
+  int scheme_registrations = -1;
+  int tracking_prevention = -1;
+  int extensions = -1;
+  int channel_search_kind = -1;
+  int release_channels = -1;
+  int scroll_bar_style = -1;
+};
+
+struct ResourceAnswer {
+  bool completed = false;  // the deferral was completed (or no deferral was taken)
+  bool deferred = false;
+  bool has_response = false;
+  int status = 0;
+  std::wstring reason;
+  std::wstring headers;
+  std::string body;
+};
+
+class FakeEngine {
+ public:
+  // Forgets everything; the next environment creation fails with
+  // `environment_result` when it is a failure.
+  virtual void reset(HRESULT environment_result) = 0;
+
+  virtual StartRecord start() const = 0;
+  virtual HWND controller_parent() const = 0;
+  virtual RECT bounds() const = 0;
+  virtual bool visible() const = 0;
+  virtual bool closed() const = 0;
+  virtual std::map<std::wstring, BOOL> settings() const = 0;
+  virtual std::vector<std::wstring> scripts() const = 0;
+  virtual std::vector<std::pair<std::wstring, int>> filters() const = 0;
+  virtual std::vector<std::wstring> navigations() const = 0;
+  virtual std::vector<std::wstring> executed_scripts() const = 0;
+
+  // Engine events, raised on the calling (user-interface) thread. Each
+  // returns what the host's handler left in the event's arguments.
+  virtual bool start_navigation(const std::wstring& uri) = 0;    // cancelled?
+  virtual bool request_new_window(const std::wstring& uri) = 0;  // handled without a window?
+  virtual void post_message(const std::wstring& source, const std::wstring& text,
+                            bool as_string) = 0;
+  virtual void request_close() = 0;
+  // Returns the request's number for resource_answer().
+  virtual int request_resource(const std::wstring& uri, const std::wstring& method,
+                               const std::vector<std::pair<std::wstring, std::wstring>>& headers,
+                               const std::string& body) = 0;
+  virtual ResourceAnswer resource_answer(int request) const = 0;
+
+ protected:
+  ~FakeEngine() = default;
+};
+
+using FakeEngineFn = FakeEngine* (*)();
+inline constexpr char kFakeEngineExport[] = "zentario_fake_engine";
+
+}  // namespace zentario::testing
