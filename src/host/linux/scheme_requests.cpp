@@ -83,6 +83,14 @@ class PendingAnswer {
 
   void answer(std::shared_ptr<PendingAnswer> self, SchemeResponse response) {
     if (answered_.exchange(true)) return;
+    // Commands answered at once answer on the UI thread, inside the engine's
+    // request callback: finish there rather than a main-loop turn later.
+    if (g_main_context_is_owner(g_main_context_default())) {
+      WebKitURISchemeRequest* request = std::exchange(request_, nullptr);
+      finish(request, std::move(response));
+      g_object_unref(request);
+      return;
+    }
     post_to_ui([self = std::move(self), response = std::move(response)]() mutable {
       WebKitURISchemeRequest* request = std::exchange(self->request_, nullptr);
       finish(request, std::move(response));
