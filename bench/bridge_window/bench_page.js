@@ -1,0 +1,75 @@
+// The bridge benchmark's page: the same calls through the program's bridge
+// object, or, in the minimal program (no bridge object), straight to its
+// custom scheme. Posts the figures to the bench's server at /result.
+(async function () {
+  const ROUNDS = 2000;
+  const WARM_UP = 200;
+  const LARGE_ROUNDS = 15;
+  const MEGABYTE = "x".repeat(1 << 20);
+  const bridge = window.__ZENTARIO_INTERNALS__;
+
+  let small;
+  let largeArgument;
+  let largeMessage;
+  if (bridge) {
+    small = () => bridge.invoke("plugin:app|name");
+    // An event nobody listens to: the host reads and parses the argument only.
+    largeArgument = () => bridge.invoke("plugin:event|emit", { event: "bench-unheard", payload: MEGABYTE });
+    let heard = null;
+    const handler = bridge.transformCallback(() => heard && heard());
+    await bridge.invoke("plugin:event|listen", {
+      event: "bench-heard",
+      target: { kind: "Any" },
+      handler: "__CHANNEL__:" + handler,
+    });
+    // The host sends the 1 MB payload back over the listener's channel.
+    largeMessage = () =>
+      new Promise((resolve, reject) => {
+        heard = resolve;
+        bridge.invoke("plugin:event|emit", { event: "bench-heard", payload: MEGABYTE }).catch(reject);
+      });
+  } else {
+    const post = (command, body) =>
+      fetch("ipc://localhost/" + encodeURIComponent(command), {
+        method: "POST",
+        body,
+        // The header set the bridge's own requests carry.
+        headers: {
+          "Content-Type": "application/json",
+          "Zentario-Callback": "1",
+          "Zentario-Error": "2",
+          "Zentario-Invoke-Key": "bench",
+        },
+      }).then((answer) => answer.arrayBuffer());
+    small = () => post("plugin:app|name", "{}");
+    largeArgument = () => post("plugin:event|emit", JSON.stringify({ event: "bench-unheard", payload: MEGABYTE }));
+    // The minimal program answers "echo" with the body it was sent.
+    largeMessage = () => post("echo", JSON.stringify({ payload: MEGABYTE }));
+  }
+
+  const result = {};
+  try {
+    for (let i = 0; i < WARM_UP; ++i) await small();
+    const latencies = [];
+    const started = performance.now();
+    for (let i = 0; i < ROUNDS; ++i) {
+      const t = performance.now();
+      await small();
+      latencies.push(performance.now() - t);
+    }
+    const elapsed = (performance.now() - started) / 1000;
+    latencies.sort((a, b) => a - b);
+    result.round_trips_per_second = ROUNDS / elapsed;
+    result.median_ms = latencies[Math.floor(ROUNDS / 2)];
+    result.p99_ms = latencies[Math.floor(ROUNDS * 0.99)];
+    for (const [name, run] of [["argument_mb_per_second", largeArgument], ["message_mb_per_second", largeMessage]]) {
+      await run();
+      const t = performance.now();
+      for (let i = 0; i < LARGE_ROUNDS; ++i) await run();
+      result[name] = LARGE_ROUNDS / ((performance.now() - t) / 1000);
+    }
+  } catch (error) {
+    result.error = String(error);
+  }
+  await fetch("/result", { method: "POST", body: JSON.stringify(result) });
+})();

@@ -1,0 +1,89 @@
+// The least a WebKitGTK program needs for a page-to-host round trip: one
+// window, one web view, and an "ipc" scheme whose handler answers at once
+// (a small JSON text, or for "echo" the request's own body). The bridge
+// benchmark's yardstick; the page is the address given as the last argument.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr char kName[] = "\"ZENTARIO AI\"";
+
+void answer(WebKitURISchemeRequest* request, GBytes* body) {
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(body)));
+  webkit_uri_scheme_response_set_content_type(response, "application/json");
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  // The same CORS answer as the program's: the page's custom headers make
+  // the engine ask with OPTIONS first.
+  soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
+  soup_message_headers_append(headers, "Access-Control-Allow-Headers", "*");
+  soup_message_headers_append(headers, "Access-Control-Expose-Headers", "Zentario-Response");
+  soup_message_headers_append(headers, "Zentario-Response", "ok");
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+}
+
+void handle(WebKitURISchemeRequest* request, gpointer) {
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
+  // Read the whole body, as a real handler must before it can answer.
+  GOutputStream* sink = g_memory_output_stream_new_resizable();
+  if (body != nullptr) {
+    g_output_stream_splice(sink, body, G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET, nullptr, nullptr);
+    g_object_unref(body);
+  } else {
+    g_output_stream_close(sink, nullptr, nullptr);
+  }
+  GBytes* received = g_memory_output_stream_steal_as_bytes(G_MEMORY_OUTPUT_STREAM(sink));
+  g_object_unref(sink);
+  if (path != nullptr && std::strcmp(path, "/echo") == 0) {
+    answer(request, received);
+  } else {
+    GBytes* name = g_bytes_new_static(kName, sizeof kName - 1);
+    answer(request, name);
+    g_bytes_unref(name);
+  }
+  g_bytes_unref(received);
+}
+
+void trust_bench_certificate(WebKitWebContext* context, const char* address) {
+  const char* file = std::getenv("ZENTARIO_BENCH_TRUST_CERT");
+  if (file == nullptr || *file == '\0') return;
+  GTlsCertificate* certificate = g_tls_certificate_new_from_file(file, nullptr);
+  GUri* uri = g_uri_parse(address, G_URI_FLAGS_NONE, nullptr);
+  if (certificate != nullptr && uri != nullptr)
+    webkit_web_context_allow_tls_certificate_for_host(context, certificate, g_uri_get_host(uri));
+  if (uri != nullptr) g_uri_unref(uri);
+  if (certificate != nullptr) g_object_unref(certificate);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 2;
+  gtk_init(nullptr, nullptr);
+  WebKitWebContext* context = webkit_web_context_get_default();
+  webkit_web_context_register_uri_scheme(context, "ipc", handle, nullptr, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, "ipc");
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "ipc");
+  trust_bench_certificate(context, argv[argc - 1]);
+
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(window), 1280, 820);
+  GtkWidget* view = webkit_web_view_new_with_context(context);
+  gtk_container_add(GTK_CONTAINER(window), view);
+  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  gtk_widget_show_all(window);
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), argv[argc - 1]);
+  gtk_main();
+  return 0;
+}
