@@ -55,6 +55,32 @@ std::string read_all(IStream* stream) {
   return bytes;
 }
 
+// When ZENTARIO_ENGINE_JOURNAL names a folder, the double also writes what it
+// was given there (scripts as script-<n>.js, navigations one per line), for
+// tests that run a whole program with it in another process.
+std::wstring journal_folder() {
+  wchar_t folder[MAX_PATH] = {};
+  const DWORD length = GetEnvironmentVariableW(L"ZENTARIO_ENGINE_JOURNAL", folder, MAX_PATH);
+  return length > 0 && length < MAX_PATH ? std::wstring(folder, length) : std::wstring();
+}
+
+void journal(const std::wstring& file, const std::wstring& text, bool append) {
+  const std::wstring folder = journal_folder();
+  if (folder.empty()) return;
+  HANDLE out = CreateFileW((folder + L"\\" + file).c_str(),
+                           append ? FILE_APPEND_DATA : GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                           append ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (out == INVALID_HANDLE_VALUE) return;
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size,
+                      nullptr, nullptr);
+  DWORD written = 0;
+  WriteFile(out, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(out);
+}
+
 // Work the engine does "later": run from a thread timer on this thread.
 std::deque<std::function<void()>>& later_queue() {
   static std::deque<std::function<void()>> queue;
@@ -353,6 +379,7 @@ class WebView final : public ComObject<ICoreWebView2> {
   NOT_USED(get_Source, LPWSTR*)
   HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
     state().navigations.emplace_back(uri);
+    journal(L"navigations.txt", std::wstring(uri) + L"\n", true);
     return S_OK;
   }
   NOT_USED(NavigateToString, LPCWSTR)
@@ -388,6 +415,7 @@ class WebView final : public ComObject<ICoreWebView2> {
       LPCWSTR script,
       ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) override {
     state().scripts.emplace_back(script);
+    journal(L"script-" + std::to_wstring(state().scripts.size()) + L".js", script, false);
     auto kept =
         ComPtr<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>::share(handler);
     const std::wstring id = L"script-" + std::to_wstring(state().scripts.size());
