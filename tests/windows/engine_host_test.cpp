@@ -344,7 +344,7 @@ TEST_F(EngineHostTest, RunScriptReachesTheTopDocumentFromAnyThreadUntilThePageCl
 
   // window.close() from the page: the view goes, the window stays.
   engine().request_close();
-  EXPECT_TRUE(engine().closed());
+  ASSERT_TRUE(pump_until([] { return engine().closed(); }));
   EXPECT_FALSE(view_->alive());
   ASSERT_NE(host_->native_main_window(), nullptr);
   EXPECT_EQ(host_->native_main_window()->web_view, nullptr);

@@ -142,6 +142,9 @@ class WindowsEngineHost final : public EngineHost {
     events.focused = [this] {
       if (view_) view_->focus();
     };
+    events.moved = [this] {
+      if (view_) view_->window_moved();
+    };
     events.closed = [this] {
       window_closed_ = true;
       native_ = NativeWindow{};
@@ -163,6 +166,8 @@ class WindowsEngineHost final : public EngineHost {
       return attached;
     drops_ = windows_host::intercept_file_drops(window_->view_container(), view_->hooks().drag);
     if (auto navigated = view_->navigate(options.address); !navigated) return navigated;
+    // The window took the focus before the view existed; hand it on.
+    if (GetFocus() == window_->window()) view_->focus();
     native_.window = window_->window();
     native_.web_view = window_->view_container();
     return {};

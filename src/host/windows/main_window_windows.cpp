@@ -159,6 +159,9 @@ LRESULT MainWindow::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_SETFOCUS:
       if (events_.focused) events_.focused();
       return 0;
+    case WM_MOVE:
+      if (events_.moved) events_.moved();
+      return 0;
     case WM_DESTROY: {
       HWND window = std::exchange(window_, nullptr);
       SetWindowLongPtrW(window, GWLP_USERDATA, 0);

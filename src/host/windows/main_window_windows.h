@@ -18,6 +18,7 @@ class MainWindow {
     std::function<void(RECT bounds)> view_resized;  // the container's client area
     std::function<void()> view_destroyed;           // the container is gone
     std::function<void()> focused;                  // the window got the keyboard focus
+    std::function<void()> moved;                    // the window moved on the screen
     std::function<void()> closed;                   // the window is gone
   };
 

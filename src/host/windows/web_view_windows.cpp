@@ -104,17 +104,20 @@ Expected<void> WindowsWebView::connect_events() {
     return added;
 
   // The page asked to close its window: only the view's container goes; the
-  // window stays, empty, until the user closes it.
+  // window stays, empty, until the user closes it. The container (and with it
+  // the controller) goes once the engine's handler has returned, not inside it.
   auto close =
       make_handler<ICoreWebView2WindowCloseRequestedEventHandler, ICoreWebView2*, IUnknown*>(
           [weak](ICoreWebView2*, IUnknown*) {
             auto self = weak.lock();
             if (!self || !self->controller_) return S_OK;
             HWND container = nullptr;
-            if (SUCCEEDED(self->controller_->get_ParentWindow(&container)) &&
-                container != nullptr) {
-              DestroyWindow(container);
+            if (FAILED(self->controller_->get_ParentWindow(&container)) || container == nullptr) {
+              return S_OK;
             }
+            self->dispatcher_.post([container] {
+              if (IsWindow(container)) DestroyWindow(container);
+            });
             return S_OK;
           });
   if (auto added = check(view_->add_WindowCloseRequested(close.get(), &token)); !added)
@@ -196,10 +199,16 @@ void WindowsWebView::focus() {
   if (controller_) controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
 }
 
+void WindowsWebView::window_moved() {
+  // The engine places its pop-ups (menus, pickers) by the window's position.
+  if (controller_) controller_->NotifyParentWindowPositionChanged();
+}
+
 void WindowsWebView::detach() {
   alive_ = false;
   view_.reset();
   if (auto controller = std::exchange(controller_, {})) controller->Close();
+  environment_.reset();
 }
 
 void WindowsWebView::run_script(std::string script) {

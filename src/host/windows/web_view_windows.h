@@ -37,6 +37,7 @@ class WindowsWebView final : public WebView, public std::enable_shared_from_this
   Expected<void> navigate(const std::string& address);
   void resize(RECT bounds);
   void focus();
+  void window_moved();
   // The view's container is gone: the engine is closed and the view dead.
   void detach();
 
