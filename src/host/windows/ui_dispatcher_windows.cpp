@@ -23,6 +23,18 @@ WindowsUiDispatcher::WindowsUiDispatcher() {
 
 WindowsUiDispatcher::~WindowsUiDispatcher() {
   if (window_ != nullptr) DestroyWindow(window_);
+  window_ = nullptr;
+  // Work that never ran is dropped while the queue is still whole: dropping it
+  // may post more (a pending engine request ends itself that way), which is
+  // dropped in turn.
+  for (;;) {
+    std::deque<std::function<void()>> dropped;
+    {
+      const std::lock_guard lock(mutex_);
+      dropped.swap(pending_);
+    }
+    if (dropped.empty()) break;
+  }
 }
 
 void WindowsUiDispatcher::post(std::function<void()> work) {
@@ -30,7 +42,7 @@ void WindowsUiDispatcher::post(std::function<void()> work) {
     const std::lock_guard lock(mutex_);
     pending_.push_back(std::move(work));
   }
-  PostMessageW(window_, kRunPending, 0, 0);
+  if (window_ != nullptr) PostMessageW(window_, kRunPending, 0, 0);
 }
 
 void WindowsUiDispatcher::run_pending() {
