@@ -362,6 +362,18 @@ TEST_F(EngineHostTest, RunScriptReachesTheTopDocumentFromAnyThreadUntilThePageCl
   EXPECT_EQ(host_->native_main_window(), nullptr);
 }
 
+// Closing the window before the engine is ready is an ordinary close: the
+// creation does not fail, the view is dead and the loop ends.
+TEST_F(EngineHostTest, AWindowClosedWhileTheEngineStartsEndsTheLoopWithoutAFailure) {
+  engine().close_window_during_start();
+  auto view = host_->open_main_window(options());
+  ASSERT_TRUE(view) << view.error();
+  EXPECT_FALSE((*view)->alive());
+  EXPECT_EQ(host_->native_main_window(), nullptr);
+  EXPECT_TRUE(engine().navigations().empty());
+  host_->run();  // returns: the close asked the loop to end
+}
+
 TEST_F(EngineHostTest, AnEngineThatFailsToStartEndsTheCreationWithItsErrorAndNoWindow) {
   engine().reset(E_ACCESSDENIED);
   auto view = host_->open_main_window(options());

@@ -32,6 +32,7 @@ using windows_host::MainWindow;
 using windows_host::WindowsWebView;
 
 constexpr char kRuntimeMissing[] = "Could not find the webview runtime, make sure it is installed";
+constexpr char kClosedDuringStart[] = "the window was closed while the engine was starting";
 
 // OLE (single-threaded COM, plus drag and drop) for this thread, as long as
 // the host lives.
@@ -106,8 +107,11 @@ class WindowsEngineHost final : public EngineHost {
       drops_.reset();
       window_.reset();
       if (view_) view_->detach();
-      view_.reset();
       native_ = NativeWindow{};
+      // The user closed the window while the engine was starting: not a
+      // failure; the loop ends as it does for any close, and the view is dead.
+      if (window_closed_) return std::shared_ptr<WebView>(view_);
+      view_.reset();
       return make_error(opened.error());
     }
     return std::shared_ptr<WebView>(view_);
@@ -118,8 +122,9 @@ class WindowsEngineHost final : public EngineHost {
   }
 
   // The window may be opened from inside the loop (work posted before run()).
+  // A window closed before the loop runs has left its quit request queued, so
+  // the loop ends at once then.
   void run() override {
-    if (window_closed_) return;
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
       TranslateMessage(&message);
@@ -156,6 +161,7 @@ class WindowsEngineHost final : public EngineHost {
 
     auto controller = windows_host::create_controller(*environment_, window_->view_container());
     if (!controller) return make_error(controller.error());
+    if (window_closed_) return make_error(kClosedDuringStart);
     RECT bounds{};
     GetClientRect(window_->view_container(), &bounds);
     (*controller)->put_Bounds(bounds);
@@ -164,6 +170,7 @@ class WindowsEngineHost final : public EngineHost {
             view_->attach(environment_, std::move(*controller), page_scripts(options.page_scripts));
         !attached)
       return attached;
+    if (window_closed_) return make_error(kClosedDuringStart);
     drops_ = windows_host::intercept_file_drops(window_->view_container(), view_->hooks().drag);
     if (auto navigated = view_->navigate(options.address); !navigated) return navigated;
     // The window took the focus before the view existed; hand it on.

@@ -49,6 +49,9 @@ class FakeEngine {
   // Forgets everything; the next environment creation fails with
   // `environment_result` when it is a failure.
   virtual void reset(HRESULT environment_result) = 0;
+  // The next controller creation first destroys the window its parent
+  // belongs to, as a user closing the window while the engine starts would.
+  virtual void close_window_during_start() = 0;
 
   virtual StartRecord start() const = 0;
   virtual HWND controller_parent() const = 0;

@@ -338,6 +338,7 @@ class ResourceArgs final : public ComObject<ICoreWebView2WebResourceRequestedEve
 // Everything the host did to the engine, and the handlers it gave.
 struct EngineState {
   HRESULT environment_result = S_OK;
+  bool close_window_during_start = false;
   StartRecord start;
   HWND parent = nullptr;
   RECT bounds{};
@@ -542,7 +543,9 @@ class Environment final : public ComObject<ICoreWebView2Environment> {
       HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override {
     state().parent = parent;
     auto kept = ComPtr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>::share(handler);
-    later([kept] {
+    const bool close_first = state().close_window_during_start;
+    later([kept, parent, close_first] {
+      if (close_first) DestroyWindow(GetAncestor(parent, GA_ROOT));
       auto controller = ComPtr<Controller>::adopt(new Controller());
       kept->Invoke(S_OK, controller.get());
     });
@@ -611,6 +614,7 @@ class Probe final : public zentario::testing::FakeEngine {
     state() = EngineState{};
     state().environment_result = environment_result;
   }
+  void close_window_during_start() override { state().close_window_during_start = true; }
   StartRecord start() const override { return state().start; }
   HWND controller_parent() const override { return state().parent; }
   RECT bounds() const override { return state().bounds; }
