@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "host/windows/com_ptr.h"
+#include "host/windows/engine_text.h"
 #include "host/windows/web_view_windows.h"
 #include "lib/windows/system_error.h"
 
@@ -17,13 +18,6 @@ namespace zentario::host::windows_host {
 namespace {
 
 using namespace webview2;
-
-std::string take_string(LPWSTR text) {
-  if (text == nullptr) return {};
-  std::string result = windows::narrow(text);
-  CoTaskMemFree(text);
-  return result;
-}
 
 bool starts_with(const std::string& text, std::string_view prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
@@ -56,8 +50,8 @@ Headers read_headers(ICoreWebView2WebResourceRequest& request) {
     LPWSTR name = nullptr;
     LPWSTR value = nullptr;
     if (SUCCEEDED(iterator->GetCurrentHeader(&name, &value))) {
-      std::string name_text = take_string(name);
-      headers.emplace_back(std::move(name_text), take_string(value));
+      std::string name_text = take_engine_text(name);
+      headers.emplace_back(std::move(name_text), take_engine_text(value));
     }
     BOOL more = FALSE;
     if (FAILED(iterator->MoveNext(&more)) || !more) break;
@@ -178,7 +172,7 @@ void answer_resource_request(WindowsWebView& view,
   if (FAILED(args.get_Request(request.put())) || !request || FAILED(request->get_Uri(&uri_text))) {
     return;
   }
-  std::string uri = take_string(uri_text);
+  std::string uri = take_engine_text(uri_text);
   ICoreWebView2Environment* environment = view.environment();
   if (environment == nullptr) return;
   if (starts_with(uri, kInternalPrefix) ||
@@ -190,7 +184,7 @@ void answer_resource_request(WindowsWebView& view,
 
   SchemeRequest converted;
   LPWSTR method = nullptr;
-  converted.method = SUCCEEDED(request->get_Method(&method)) ? take_string(method) : "GET";
+  converted.method = SUCCEEDED(request->get_Method(&method)) ? take_engine_text(method) : "GET";
   if (converted.method.empty()) converted.method = "GET";
   converted.uri = std::move(uri);
   converted.headers = read_headers(*request);

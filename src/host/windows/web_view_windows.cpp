@@ -7,6 +7,7 @@
 
 #include "host/windows/com_object.h"
 #include "host/windows/engine_creation.h"
+#include "host/windows/engine_text.h"
 #include "host/windows/scheme_requests_windows.h"
 #include "lib/windows/system_error.h"
 #include "url/url.h"
@@ -15,14 +16,6 @@ namespace zentario::host::windows_host {
 namespace {
 
 using namespace webview2;
-
-// A string the engine handed out, freed with CoTaskMemFree.
-std::string take_string(LPWSTR text) {
-  if (text == nullptr) return {};
-  std::string result = windows::narrow(text);
-  CoTaskMemFree(text);
-  return result;
-}
 
 Expected<void> check(HRESULT result) {
   if (FAILED(result)) return make_error(webview_error(result));
@@ -80,7 +73,7 @@ Expected<void> WindowsWebView::connect_events() {
         LPWSTR uri = nullptr;
         if (FAILED(args->get_Uri(&uri))) return S_OK;
         // Text that does not parse goes ahead unasked.
-        std::optional<url::Url> target = url::Url::parse(take_string(uri));
+        std::optional<url::Url> target = url::Url::parse(take_engine_text(uri));
         if (!target) return S_OK;
         NavigationVerdict verdict = self->hooks_.navigation(*target);
         if (verdict.decision != NavigationDecision::Cancel) return S_OK;
@@ -131,13 +124,13 @@ Expected<void> WindowsWebView::connect_events() {
         LPWSTR source = nullptr;
         LPWSTR text = nullptr;
         if (FAILED(args->get_Source(&source))) return S_OK;
-        std::optional<url::Url> sender = url::Url::parse(take_string(source));
+        std::optional<url::Url> sender = url::Url::parse(take_engine_text(source));
         // Only texts are messages; anything else the page posts is dropped.
         if (FAILED(args->TryGetWebMessageAsString(&text)) || !sender) {
           CoTaskMemFree(text);
           return S_OK;
         }
-        self->hooks_.page_message(self, take_string(text), std::move(*sender));
+        self->hooks_.page_message(self, take_engine_text(text), std::move(*sender));
         return S_OK;
       });
   if (auto added = check(view_->add_WebMessageReceived(message.get(), &token)); !added)

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/web_view.h"
 #include "host/windows/com_ptr.h"

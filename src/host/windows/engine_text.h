@@ -1,0 +1,23 @@
+// Texts the engine hands out: UTF-16 it allocated, which the receiver frees
+// with CoTaskMemFree.
+#pragma once
+
+#include <windows.h>
+// After windows.h, which it needs.
+#include <objbase.h>
+
+#include <string>
+
+#include "lib/windows/system_error.h"
+
+namespace zentario::host::windows_host {
+
+// The text as UTF-8, freeing the engine's copy ("" for none).
+inline std::string take_engine_text(LPWSTR text) {
+  if (text == nullptr) return {};
+  std::string result = windows::narrow(text);
+  CoTaskMemFree(text);
+  return result;
+}
+
+}  // namespace zentario::host::windows_host
