@@ -109,10 +109,18 @@ class EngineHostTest : public ::testing::Test {
       EXPECT_EQ(view->label(), "main");
       seen_.messages.emplace_back(text, sender.href());
     };
+    // Requests for "at-once" are answered inside the hook, as commands with
+    // an immediate result are; the others are kept for the test to answer.
     options.hooks.ipc_scheme = [this](std::shared_ptr<WebView>, SchemeRequest request,
                                       SchemeResponder respond) {
+      const bool at_once = request.uri.find("at-once") != std::string::npos;
       seen_.scheme_requests.push_back(std::move(request));
-      seen_.responders.push_back(std::move(respond));
+      if (at_once) {
+        respond(SchemeResponse{200, {{"Content-Type", "text/plain"}}, "now"});
+        respond(SchemeResponse{500, {}, "again"});
+      } else {
+        seen_.responders.push_back(std::move(respond));
+      }
     };
     options.hooks.drag = [this](const DragEvent& event) { seen_.drags.push_back(event); };
     return options;
@@ -315,6 +323,22 @@ TEST_F(EngineHostTest, IpcRequestsAreHandedOverAndAnsweredFromAnyThread) {
   EXPECT_EQ(answer.reason, L"OK");
   EXPECT_EQ(answer.headers, L"Content-Type: application/json\r\nZentario-Callback: 7");
   EXPECT_EQ(answer.body, std::string("{\"ok\":true}\0!", 13));
+}
+
+TEST_F(EngineHostTest, IpcRequestsAnsweredInsideTheHookNeedNoDeferral) {
+  ASSERT_TRUE(open());
+  const int request = engine().request_resource(L"http://ipc.localhost/at-once", L"POST", {}, "");
+  const auto answer = engine().resource_answer(request);
+  EXPECT_FALSE(answer.deferred);
+  ASSERT_TRUE(answer.has_response);
+  EXPECT_EQ(answer.status, 200);
+  EXPECT_EQ(answer.headers, L"Content-Type: text/plain");
+  EXPECT_EQ(answer.body, "now");
+  // Nothing is left to end the request a second time.
+  bool later_ran = false;
+  host_->dispatcher().post([&later_ran] { later_ran = true; });
+  ASSERT_TRUE(pump_until([&] { return later_ran; }));
+  EXPECT_EQ(engine().resource_answer(request).status, 200);
 }
 
 TEST_F(EngineHostTest, RequestsLeftUnansweredOrNotForTheBridgeGetAnAnswerOfTheirOwn) {

@@ -81,24 +81,24 @@ SchemeResponse plain_answer(int status) {
   return answer;
 }
 
-// One request waiting under its deferral. The engine's objects belong to the
-// user-interface thread, so the answer is put there, and the pending request
-// is also ended there: a responder dropped unanswered gives a 500 rather than
-// letting the request go on to the network.
+// One request waiting for its answer. The engine's objects belong to the
+// user-interface thread, so the answer is put there: at once when it comes on
+// that thread (commands answered inside the engine's event need no deferral),
+// otherwise through the dispatcher, the request waiting under a deferral
+// meanwhile. A responder dropped unanswered gives a 500 rather than letting
+// the request go on to the network.
 class PendingAnswer {
  public:
   PendingAnswer(ComPtr<ICoreWebView2Environment> environment,
-                ComPtr<ICoreWebView2WebResourceRequestedEventArgs> args,
-                ComPtr<ICoreWebView2Deferral> deferral)
+                ComPtr<ICoreWebView2WebResourceRequestedEventArgs> args)
       : environment_(std::move(environment)),
         args_(std::move(args)),
-        deferral_(std::move(deferral)) {}
+        ui_thread_(GetCurrentThreadId()) {}
 
   static std::shared_ptr<PendingAnswer> make(
       UiDispatcher& dispatcher, ComPtr<ICoreWebView2Environment> environment,
-      ComPtr<ICoreWebView2WebResourceRequestedEventArgs> args,
-      ComPtr<ICoreWebView2Deferral> deferral) {
-    auto* pending = new PendingAnswer(std::move(environment), std::move(args), std::move(deferral));
+      ComPtr<ICoreWebView2WebResourceRequestedEventArgs> args) {
+    auto* pending = new PendingAnswer(std::move(environment), std::move(args));
     return std::shared_ptr<PendingAnswer>(pending, [&dispatcher](PendingAnswer* dropped) {
       dispatcher.post([dropped] {
         dropped->finish(plain_answer(500));
@@ -111,22 +111,37 @@ class PendingAnswer {
   static void answer(UiDispatcher& dispatcher, std::shared_ptr<PendingAnswer> self,
                      SchemeResponse response) {
     if (self->answered_.exchange(true)) return;
+    if (GetCurrentThreadId() == self->ui_thread_) {
+      self->finish(response);
+      return;
+    }
     dispatcher.post(
         [self = std::move(self), response = std::move(response)] { self->finish(response); });
   }
 
+  // UI thread, once the hook has returned: an answer still to come is waited
+  // for under a deferral.
+  void defer_unless_finished() {
+    if (finished_) return;
+    if (FAILED(args_->GetDeferral(deferral_.put())) || !deferral_) finish(plain_answer(500));
+  }
+
  private:
+  // UI thread.
   void finish(const SchemeResponse& response) {
-    if (!deferral_) return;
+    if (finished_) return;
+    finished_ = true;
     respond(*environment_, *args_, response);
-    std::exchange(deferral_, {})->Complete();
+    if (auto deferral = std::exchange(deferral_, {})) deferral->Complete();
     args_.reset();
   }
 
   ComPtr<ICoreWebView2Environment> environment_;
   ComPtr<ICoreWebView2WebResourceRequestedEventArgs> args_;
   ComPtr<ICoreWebView2Deferral> deferral_;
+  const DWORD ui_thread_;
   std::atomic<bool> answered_{false};
+  bool finished_ = false;
 };
 
 }  // namespace
@@ -192,19 +207,15 @@ void answer_resource_request(WindowsWebView& view,
   if (SUCCEEDED(request->get_Content(content.put()))) converted.body = read_stream(content.get());
   converted.webview_label = view.label();
 
-  ComPtr<ICoreWebView2Deferral> deferral;
-  if (FAILED(args.GetDeferral(deferral.put())) || !deferral) {
-    respond(*environment, args, plain_answer(500));
-    return;
-  }
   UiDispatcher& dispatcher = view.dispatcher();
-  auto pending = PendingAnswer::make(
-      dispatcher, ComPtr<ICoreWebView2Environment>::share(environment),
-      ComPtr<ICoreWebView2WebResourceRequestedEventArgs>::share(&args), std::move(deferral));
+  auto pending =
+      PendingAnswer::make(dispatcher, ComPtr<ICoreWebView2Environment>::share(environment),
+                          ComPtr<ICoreWebView2WebResourceRequestedEventArgs>::share(&args));
   SchemeResponder responder = [&dispatcher, pending](SchemeResponse response) {
     PendingAnswer::answer(dispatcher, pending, std::move(response));
   };
   view.hooks().ipc_scheme(view.shared_from_this(), std::move(converted), std::move(responder));
+  pending->defer_unless_finished();
 }
 
 }  // namespace zentario::host::windows_host
