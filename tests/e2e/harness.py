@@ -98,6 +98,7 @@ class TestServer:
         self.results = {}  # page -> queue of outcomes
         self.reports = {}  # page -> queue of reported values
         self.ready = {}  # page -> queue of addresses, one per load
+        self.polls = {}  # page -> start times of the command polls being held
         server = self
 
         class Handler(BaseHTTPRequestHandler):
@@ -120,12 +121,20 @@ class TestServer:
             def do_GET(self):
                 path, name = self._split()
                 if path == "/command":
+                    started = time.monotonic()
+                    with server.lock:
+                        server.polls.setdefault(name, []).append(started)
                     try:
                         script = server.queue(server.commands, name).get(timeout=10)
                     except queue.Empty:
+                        script = None
+                    finally:
+                        with server.lock:
+                            server.polls[name].remove(started)
+                    if script is None:
                         self._answer(204)
-                        return
-                    self._answer(200, script.encode())
+                    else:
+                        self._answer(200, script.encode())
                     return
                 key = self.headers.get("Host", "") + path
                 with server.lock:
@@ -187,6 +196,19 @@ class Page:
         if "error" in outcome:
             raise AssertionError(f"script failed in {self.name}: {outcome['error']}")
         return outcome.get("value")
+
+    def wait_polling_since(self, moment):
+        """Waits until every command poll the page holds began after `moment`.
+
+        A page whose requests were stopped (a cancelled navigation does that)
+        leaves its earlier poll behind on the server; a script handed to that
+        one would never arrive.
+        """
+        def fresh():
+            with self.server.lock:
+                polls = self.server.polls.get(self.name, [])
+                return bool(polls) and min(polls) > moment
+        wait_until(fresh, f"{self.name} to poll again")
 
     def start(self, script):
         """Runs a script that ends the page (a navigation); no result comes back."""

@@ -1,5 +1,6 @@
 """What stays in the window and what is handed to the user's handlers."""
 
+import time
 import unittest
 
 from harness import APP, OTHER, PORT, SUPABASE, ProgramTestCase, TestServer, page
@@ -57,21 +58,25 @@ class HandOffTest(ProgramTestCase):
         self.assertEqual(app.run("return location.href;"), f"https://{APP}/")
         self.assertEqual(self.recorded().count(target), 1)
 
-    @unittest.skip("the address is handed on, but afterwards the page that stayed no longer "
-                   "runs the driver's scripts (it does after a link click)")
-    def test_script_navigation_to_http_on_the_application_host_is_handed_on(self):
-        # Web addresses are decided when the answer arrives (the engine cannot
-        # tell frames apart earlier), so this one needs a plain server to answer.
+    def test_script_navigations_away_are_handed_on_and_the_page_keeps_working(self):
+        # A plain-http address on the application host (served, so that an
+        # answer could arrive) and another site, each set by script.
         plain = TestServer(port=PORT + 1, tls=False)
         self.addCleanup(plain.close)
-        target = f"http://app.localhost:{PORT + 1}/plain"
         plain.pages[f"app.localhost:{PORT + 1}/plain"] = page()
         app = self.start_app()
-        app.start(f"location.href = '{target}';")
-        self.wait_recorded(target)
-        self.flush_hand_offs(app)
-        self.assertEqual(app.run("return location.href;"), f"https://{APP}/")
-        self.assertEqual(self.recorded().count(target), 1)
+        mark = app.run("return window.loadMark;")
+        for target in (f"http://app.localhost:{PORT + 1}/plain", OUTSIDE):
+            with self.subTest(target=target):
+                # Navigates once its own result is back with the test.
+                app.run(f"setTimeout(() => {{ location.href = '{target}'; }}, 300); return null;")
+                self.wait_recorded(target)
+                # Stopping the navigation stopped the page's requests too.
+                app.wait_polling_since(time.monotonic())
+                self.flush_hand_offs(app)
+                self.assertEqual(app.run("return [location.href, window.loadMark];"),
+                                 [f"https://{APP}/", mark])
+                self.assertEqual(self.recorded().count(target), 1)
 
     def test_application_and_supabase_hosts_stay_in_the_window(self):
         for name in (APP + "/second", SUPABASE + "/auth"):

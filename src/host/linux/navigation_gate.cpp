@@ -55,6 +55,19 @@ gboolean on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyDecision* decisio
   }
 }
 
+// load-changed fires for the main frame only, as soon as its navigation
+// starts and again at each redirect: the first point where a network
+// navigation is known to be the main frame's. Stopping it there, before any
+// answer, leaves the page that stays fully working; cancelling a main-frame
+// navigation only at the response stage leaves that page's own requests
+// hanging in this engine.
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_REDIRECTED) return;
+  const char* address = webkit_web_view_get_uri(view);
+  if (address == nullptr || !decided_at_response(address)) return;
+  if (cancel_by_hook(*static_cast<WebViewGtk*>(data), address)) webkit_web_view_stop_loading(view);
+}
+
 // Refuses every new-window request that gets past the policy stage
 // (window.open from a user gesture goes straight here).
 GtkWidget* on_create(WebKitWebView* /*view*/, WebKitNavigationAction* /*action*/,
@@ -72,6 +85,7 @@ bool decided_at_response(std::string_view address) {
 
 void connect_navigation_gate(WebKitWebView* view, WebViewGtk* web_view) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), web_view);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), web_view);
   g_signal_connect(view, "create", G_CALLBACK(on_create), web_view);
 }
 

@@ -2,11 +2,12 @@
 // refuses new-window requests.
 //
 // WebKitGTK does not say whether a navigation action targets the main frame or
-// a child frame, only whether a response is the main frame's main resource.
-// So network navigations (http, https) are decided at the response stage,
-// main frame only, with the final address after redirects; navigations to
-// every other scheme never reach that stage and are decided at the action
-// stage, whatever frame they target.
+// a child frame. So network navigations (http, https) are decided once the
+// main frame's load has started (load-changed, main frame only; again at each
+// redirect) and stopped there, with the response stage (main frame's main
+// resource, final address) as a safety net; navigations to every other scheme
+// never get that far and are decided at the action stage, whatever frame they
+// target.
 #pragma once
 
 #include <webkit2/webkit2.h>
