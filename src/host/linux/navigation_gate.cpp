@@ -10,8 +10,17 @@ namespace zentario::host::linux_host {
 
 namespace {
 
+// One per web view, owned by the view (freed with it).
+struct Gate {
+  const WebViewGtk* web_view;
+  // The main-frame load stopped (and handed on) as it started: its answer
+  // may still reach the response stage, where it is dropped without a
+  // second hand-off.
+  std::string stopped;
+};
+
 // Asks the hook about one navigation; unparsable text is allowed unasked.
-// A cancelled navigation's hand-off address is given on exactly here, once.
+// A cancelled navigation's hand-off address is given on here.
 bool cancel_by_hook(const WebViewGtk& web_view, const char* address) {
   const WebViewHooks& hooks = web_view.hooks();
   if (!hooks.navigation || address == nullptr) return false;
@@ -25,7 +34,8 @@ bool cancel_by_hook(const WebViewGtk& web_view, const char* address) {
 
 gboolean on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyDecision* decision,
                           WebKitPolicyDecisionType type, gpointer data) {
-  const auto& web_view = *static_cast<WebViewGtk*>(data);
+  auto& gate = *static_cast<Gate*>(data);
+  const auto& web_view = *gate.web_view;
   switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
       webkit_policy_decision_ignore(decision);
@@ -46,7 +56,13 @@ gboolean on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyDecision* decisio
         return FALSE;
       WebKitURIResponse* response = webkit_response_policy_decision_get_response(response_decision);
       // The response's address is the final one, after every redirect.
-      if (!cancel_by_hook(web_view, webkit_uri_response_get_uri(response))) return FALSE;
+      const char* address = webkit_uri_response_get_uri(response);
+      if (address != nullptr && !gate.stopped.empty() && gate.stopped == address) {
+        gate.stopped.clear();
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      }
+      if (!cancel_by_hook(web_view, address)) return FALSE;
       webkit_policy_decision_ignore(decision);
       return TRUE;
     }
@@ -63,9 +79,15 @@ gboolean on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyDecision* decisio
 // hanging in this engine.
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_REDIRECTED) return;
+  auto& gate = *static_cast<Gate*>(data);
   const char* address = webkit_web_view_get_uri(view);
   if (address == nullptr || !decided_at_response(address)) return;
-  if (cancel_by_hook(*static_cast<WebViewGtk*>(data), address)) webkit_web_view_stop_loading(view);
+  if (!cancel_by_hook(*gate.web_view, address)) {
+    gate.stopped.clear();
+    return;
+  }
+  gate.stopped = address;
+  webkit_web_view_stop_loading(view);
 }
 
 // Refuses every new-window request that gets past the policy stage
@@ -84,8 +106,11 @@ bool decided_at_response(std::string_view address) {
 }
 
 void connect_navigation_gate(WebKitWebView* view, WebViewGtk* web_view) {
-  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), web_view);
-  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), web_view);
+  auto* gate = new Gate{web_view, {}};
+  g_object_set_data_full(G_OBJECT(view), "zentario-navigation-gate", gate,
+                         [](gpointer state) { delete static_cast<Gate*>(state); });
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), gate);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), gate);
   g_signal_connect(view, "create", G_CALLBACK(on_create), web_view);
 }
 
