@@ -50,6 +50,23 @@ if(ZENTARIO_PLATFORM STREQUAL "linux")
 else()
   install(TARGETS zentario-ai RUNTIME DESTINATION ".")
   install(FILES "${packaging_dir}/windows/README.txt" DESTINATION ".")
+  # Microsoft's WebView2Loader.dll (x64, from the WebView2 SDK) is not part of
+  # the runtime; the program loads it from its own folder. It is not kept in
+  # this repository: a release build names the file here, and both packages
+  # carry it beside the program.
+  set(ZENTARIO_WEBVIEW2_LOADER "" CACHE FILEPATH
+      "WebView2Loader.dll (x64) to ship beside zentario-ai.exe in the Windows packages")
+  if(ZENTARIO_WEBVIEW2_LOADER)
+    if(NOT EXISTS "${ZENTARIO_WEBVIEW2_LOADER}")
+      message(FATAL_ERROR "ZENTARIO_WEBVIEW2_LOADER names a missing file: ${ZENTARIO_WEBVIEW2_LOADER}")
+    endif()
+    install(FILES "${ZENTARIO_WEBVIEW2_LOADER}" DESTINATION "." RENAME "WebView2Loader.dll")
+    set(installer_loader "-DLOADER=${ZENTARIO_WEBVIEW2_LOADER}")
+  else()
+    message(STATUS "Windows packages without WebView2Loader.dll (set ZENTARIO_WEBVIEW2_LOADER "
+                   "for a release)")
+    set(installer_loader "")
+  endif()
   set(CPACK_GENERATOR "ZIP")
   set(CPACK_PACKAGE_NAME "zentario-ai")
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
@@ -68,7 +85,7 @@ else()
       OUTPUT "${installer}"
       COMMAND "${MAKENSIS}" -V2 "-DEXE=$<TARGET_FILE:zentario-ai>"
               "-DSHORTCUT_TOOL=$<TARGET_FILE:shortcut-app-id>" "-DVERSION=${PROJECT_VERSION}"
-              "-DAPP_ID=${ZENTARIO_APP_ID}" "-DOUTFILE=${installer}"
+              "-DAPP_ID=${ZENTARIO_APP_ID}" "-DOUTFILE=${installer}" ${installer_loader}
               "${packaging_dir}/windows/installer.nsi"
       DEPENDS zentario-ai shortcut-app-id "${packaging_dir}/windows/installer.nsi"
       COMMENT "Building the Windows installer")

@@ -2,7 +2,8 @@
 ; program under %LOCALAPPDATA%\Programs, a Start-menu shortcut carrying the
 ; application identifier as its AppUserModelID (Windows attributes toast
 ; notifications through it), and an uninstaller that removes all of it.
-; makensis -DEXE=... -DSHORTCUT_TOOL=... -DVERSION=... -DAPP_ID=... -DOUTFILE=... installer.nsi
+; makensis -DEXE=... -DSHORTCUT_TOOL=... -DVERSION=... -DAPP_ID=... -DOUTFILE=...
+;          [-DLOADER=WebView2Loader.dll] installer.nsi
 Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
@@ -31,6 +32,9 @@ Section "Install"
   SetShellVarContext current
   SetOutPath "$INSTDIR"
   File "/oname=zentario-ai.exe" "${EXE}"
+!ifdef LOADER
+  File "/oname=WebView2Loader.dll" "${LOADER}"
+!endif
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
   CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\zentario-ai.exe"
@@ -55,6 +59,7 @@ Section "Uninstall"
   SetShellVarContext current
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"
   Delete "$INSTDIR\zentario-ai.exe"
+  Delete "$INSTDIR\WebView2Loader.dll"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
