@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "host/windows/com_object.h"
-#include "host/windows/com_ptr.h"
+#include "lib/windows/com_ptr.h"
 #include "host/windows/file_drop_windows.h"
 
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
@@ -24,7 +24,7 @@ namespace {
 using zentario::host::DragEvent;
 using zentario::host::DragEventKind;
 using zentario::host::windows_host::ComObject;
-using zentario::host::windows_host::ComPtr;
+using zentario::windows::ComPtr;
 using zentario::host::windows_host::DropTargetInterface;
 
 struct DataObjectInterface : IDataObject {

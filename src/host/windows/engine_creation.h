@@ -9,11 +9,13 @@
 #include <filesystem>
 #include <string>
 
-#include "host/windows/com_ptr.h"
 #include "host/windows/webview2_abi.h"
 #include "lib/expected.h"
+#include "lib/windows/com_ptr.h"
 
 namespace zentario::host::windows_host {
+
+using zentario::windows::ComPtr;
 
 // "WebView2 error: " followed by the HRESULT and its system message.
 std::string webview_error(HRESULT result);

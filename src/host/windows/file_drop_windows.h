@@ -14,10 +14,12 @@
 #include <vector>
 
 #include "host/web_view.h"
-#include "host/windows/com_ptr.h"
 #include "host/windows/webview2_abi.h"
+#include "lib/windows/com_ptr.h"
 
 namespace zentario::host::windows_host {
+
+using zentario::windows::ComPtr;
 
 using DragHook = std::function<void(const DragEvent&)>;
 

@@ -9,12 +9,14 @@
 #include <memory>
 #include <utility>
 
-#include "host/windows/com_ptr.h"
 #include "host/windows/engine_text.h"
 #include "host/windows/web_view_windows.h"
+#include "lib/windows/com_ptr.h"
 #include "lib/windows/system_error.h"
 
 namespace zentario::host::windows_host {
+
+using zentario::windows::ComPtr;
 namespace {
 
 using namespace webview2;

@@ -2,10 +2,12 @@
 // when the environment is created.
 #pragma once
 
-#include "host/windows/com_ptr.h"
 #include "host/windows/webview2_abi.h"
+#include "lib/windows/com_ptr.h"
 
 namespace zentario::host::windows_host {
+
+using zentario::windows::ComPtr;
 
 // Additional browser arguments: the fixed features switched off, then media
 // autoplay without a user gesture (on for every web view).

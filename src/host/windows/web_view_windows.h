@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "host/web_view.h"
-#include "host/windows/com_ptr.h"
 #include "host/windows/webview2_abi.h"
 #include "lib/expected.h"
+#include "lib/windows/com_ptr.h"
 
 namespace zentario::host::windows_host {
+
+using zentario::windows::ComPtr;
 
 class WindowsWebView final : public WebView, public std::enable_shared_from_this<WindowsWebView> {
  public:

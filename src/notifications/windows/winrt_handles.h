@@ -1,4 +1,4 @@
-// Owning handles for Windows Runtime objects and strings: a reference-counted
+// Owning handles for Windows Runtime objects and strings: the shared COM
 // interface pointer and an HSTRING, each released exactly once.
 #pragma once
 
@@ -6,54 +6,12 @@
 #include <string_view>
 #include <utility>
 
+#include "lib/windows/com_ptr.h"
 #include "notifications/windows/winrt_abi.h"
 
 namespace zentario::notifications::winrt {
 
-template <typename Interface>
-class ComPtr {
- public:
-  ComPtr() = default;
-  ComPtr(const ComPtr& other) : pointer_(other.pointer_) {
-    if (pointer_ != nullptr) pointer_->AddRef();
-  }
-  ComPtr(ComPtr&& other) noexcept : pointer_(std::exchange(other.pointer_, nullptr)) {}
-  ComPtr& operator=(ComPtr other) noexcept {
-    std::swap(pointer_, other.pointer_);
-    return *this;
-  }
-  ~ComPtr() { reset(); }
-
-  // Takes over a reference the caller already holds.
-  static ComPtr adopt(Interface* pointer) {
-    ComPtr owned;
-    owned.pointer_ = pointer;
-    return owned;
-  }
-
-  Interface* get() const { return pointer_; }
-  Interface* operator->() const { return pointer_; }
-  explicit operator bool() const { return pointer_ != nullptr; }
-
-  void reset() {
-    if (pointer_ != nullptr) std::exchange(pointer_, nullptr)->Release();
-  }
-  // For an out parameter: releases what is held and hands out the slot.
-  Interface** put() {
-    reset();
-    return &pointer_;
-  }
-  void** put_void() { return reinterpret_cast<void**>(put()); }
-
-  // QueryInterface for another of the object's interfaces.
-  template <typename Other>
-  HRESULT query(ComPtr<Other>& other) const {
-    return pointer_->QueryInterface(Other::kIid, other.put_void());
-  }
-
- private:
-  Interface* pointer_ = nullptr;
-};
+using zentario::windows::ComPtr;
 
 // An HSTRING this program owns, deleted through the same function table that
 // made it.

@@ -14,7 +14,7 @@
 
 #include "fake_engine.h"
 #include "host/windows/com_object.h"
-#include "host/windows/com_ptr.h"
+#include "lib/windows/com_ptr.h"
 #include "host/windows/webview2_abi.h"
 
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
@@ -23,7 +23,7 @@ namespace {
 
 using namespace zentario::host::webview2;
 using zentario::host::windows_host::ComObject;
-using zentario::host::windows_host::ComPtr;
+using zentario::windows::ComPtr;
 using zentario::testing::ResourceAnswer;
 using zentario::testing::StartRecord;
 

@@ -1,12 +1,14 @@
-// An owning COM interface pointer: releases what it holds, adds a reference
-// when copied, and asks for other interfaces by their kIid.
+// An owning COM interface pointer for the interfaces this program declares
+// itself (each with its kIid): releases what it holds, adds a reference when
+// copied, and asks for the object's other interfaces. Shared by the engine
+// host and the toast poster.
 #pragma once
 
 #include <unknwn.h>
 
 #include <utility>
 
-namespace zentario::host::windows_host {
+namespace zentario::windows {
 
 template <typename Interface>
 class ComPtr {
@@ -45,19 +47,25 @@ class ComPtr {
     reset();
     return &pointer_;
   }
+  void** put_void() { return reinterpret_cast<void**>(put()); }
 
   // The object's `Other` interface, or an empty pointer.
   template <typename Other>
   ComPtr<Other> query() const {
     ComPtr<Other> result;
     if (pointer_ != nullptr) {
-      pointer_->QueryInterface(Other::kIid, reinterpret_cast<void**>(result.put()));
+      pointer_->QueryInterface(Other::kIid, result.put_void());
     }
     return result;
+  }
+  // The same, with the call's result for callers that report it.
+  template <typename Other>
+  HRESULT query(ComPtr<Other>& other) const {
+    return pointer_->QueryInterface(Other::kIid, other.put_void());
   }
 
  private:
   Interface* pointer_ = nullptr;
 };
 
-}  // namespace zentario::host::windows_host
+}  // namespace zentario::windows
