@@ -5,9 +5,10 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "bench_certificate.h"
 
 namespace {
 
@@ -54,17 +55,6 @@ void handle(WebKitURISchemeRequest* request, gpointer) {
   g_bytes_unref(received);
 }
 
-void trust_bench_certificate(WebKitWebContext* context, const char* address) {
-  const char* file = std::getenv("ZENTARIO_BENCH_TRUST_CERT");
-  if (file == nullptr || *file == '\0') return;
-  GTlsCertificate* certificate = g_tls_certificate_new_from_file(file, nullptr);
-  GUri* uri = g_uri_parse(address, G_URI_FLAGS_NONE, nullptr);
-  if (certificate != nullptr && uri != nullptr)
-    webkit_web_context_allow_tls_certificate_for_host(context, certificate, g_uri_get_host(uri));
-  if (uri != nullptr) g_uri_unref(uri);
-  if (certificate != nullptr) g_object_unref(certificate);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,7 +65,7 @@ int main(int argc, char** argv) {
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, "ipc");
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "ipc");
-  trust_bench_certificate(context, argv[argc - 1]);
+  zentario::bench::trust_bench_certificate(context, argv[argc - 1]);
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 1280, 820);
