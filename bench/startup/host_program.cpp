@@ -29,8 +29,8 @@ int main(int argc, char** argv) {
   options.page_scripts = {{"window.isZentarioShell = true;", false}};
   options.hooks.navigation = [](const zentario::url::Url&) { return host::NavigationVerdict{}; };
   options.hooks.hand_off = [](const std::string&) {};
-  options.hooks.page_message = [](std::shared_ptr<host::WebView>, std::string, zentario::url::Url) {
-  };
+  options.hooks.page_message = [](std::shared_ptr<host::WebView>, std::string, zentario::url::Url,
+                                  host::PageReply) {};
   options.hooks.ipc_scheme = [](std::shared_ptr<host::WebView>, host::SchemeRequest,
                                 host::SchemeResponder respond) {
     respond({404, {}, {}});

@@ -54,15 +54,25 @@ void Bridge::handle_scheme_request(std::shared_ptr<host::WebView> view, host::Sc
 }
 
 void Bridge::handle_page_message(std::shared_ptr<host::WebView> view, std::string text,
-                                 const url::Url& sender) {
+                                 const url::Url& sender, host::PageReply reply) {
   if (!view || !view->alive()) return;
   auto call = parse_page_message(text, sender);
-  if (!call) return view->run_script(console_error_script(call.error()));
+  if (!call) {
+    if (reply) return reply(console_error_data(call.error()));
+    return view->run_script(console_error_script(call.error()));
+  }
 
   const auto call_thread = std::this_thread::get_id();
   const std::uint32_t callback = call->callback;
   const std::uint32_t error = call->error;
-  auto sink = make_answer_sink([this, call_thread, view, callback, error](Answer answer) {
+  auto sink = make_answer_sink([this, call_thread, view, reply = std::move(reply), callback,
+                                error](Answer answer) {
+    if (reply) {
+      deliver(call_thread, [reply, data = message_answer_data(callback, error, answer)]() mutable {
+        reply(std::move(data));
+      });
+      return;
+    }
     deliver(call_thread, [view, script = message_answer_script(callback, error, answer)]() mutable {
       view->run_script(std::move(script));
     });
@@ -89,8 +99,8 @@ void Bridge::install_hooks(host::WebViewHooks& hooks) {
     handle_scheme_request(std::move(view), std::move(request), std::move(respond));
   };
   hooks.page_message = [this](std::shared_ptr<host::WebView> view, std::string text,
-                              url::Url sender) {
-    handle_page_message(std::move(view), std::move(text), sender);
+                              url::Url sender, host::PageReply reply) {
+    handle_page_message(std::move(view), std::move(text), sender, std::move(reply));
   };
 }
 

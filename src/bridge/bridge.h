@@ -40,9 +40,10 @@ class Bridge {
                              host::SchemeResponder respond);
 
   // A text posted through `ipc.postMessage`; sender is the address of the
-  // frame that really posted it (the host's word, not the page's).
+  // frame that really posted it (the host's word, not the page's). Answers go
+  // through reply when the host gives one, else as scripts run in the view.
   void handle_page_message(std::shared_ptr<host::WebView> view, std::string text,
-                           const url::Url& sender);
+                           const url::Url& sender, host::PageReply reply = {});
 
   // The bridge's page scripts (shell marker and bridge object, sender with the
   // invoke key, metadata with the labels, core), then each module's page

@@ -101,4 +101,20 @@ std::string message_answer_script(std::uint32_t callback, std::uint32_t error,
   return run_callback_script(answer.ok() ? callback : error, answer_expression(answer));
 }
 
+std::string message_answer_data(std::uint32_t callback, std::uint32_t error, const Answer& answer) {
+  std::string data = "{\"callback\":" + std::to_string(answer.ok() ? callback : error);
+  if (answer.kind == Answer::Kind::Raw) {
+    data += ",\"bytes\":[";
+    append_byte_list(data, answer.bytes);
+    data += "]}";
+  } else {
+    data += ",\"value\":" + to_json_text(answer.value) + "}";
+  }
+  return data;
+}
+
+std::string console_error_data(std::string_view text) {
+  return "{\"console\":" + to_json_text(Json(std::string(text))) + "}";
+}
+
 }  // namespace zentario::bridge

@@ -23,4 +23,10 @@ std::string console_error_script(std::string_view text);
 std::string message_answer_script(std::uint32_t callback, std::uint32_t error,
                                   const Answer& answer);
 
+// The same answers as data for a host's reply to the posting frame
+// (host::PageReply): {"callback": id, "value": v}, {"callback": id, "bytes":
+// [...]}, {"console": text}.
+std::string message_answer_data(std::uint32_t callback, std::uint32_t error, const Answer& answer);
+std::string console_error_data(std::string_view text);
+
 }  // namespace zentario::bridge

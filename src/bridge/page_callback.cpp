@@ -4,13 +4,17 @@
 
 namespace zentario::bridge {
 
-std::string array_buffer_expression(std::string_view bytes) {
-  std::string out = "new Uint8Array([";
-  out.reserve(out.size() + bytes.size() * 4 + 10);
+void append_byte_list(std::string& out, std::string_view bytes) {
+  out.reserve(out.size() + bytes.size() * 4 + 16);
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (i != 0) out += ',';
     out += std::to_string(static_cast<unsigned char>(bytes[i]));
   }
+}
+
+std::string array_buffer_expression(std::string_view bytes) {
+  std::string out = "new Uint8Array([";
+  append_byte_list(out, bytes);
   out += "]).buffer";
   return out;
 }

@@ -10,6 +10,9 @@
 
 namespace zentario::bridge {
 
+// Appends the bytes' values as decimal numbers between commas ("0,255,7").
+void append_byte_list(std::string& out, std::string_view bytes);
+
 // A JavaScript expression for bytes: an ArrayBuffer built from their values.
 std::string array_buffer_expression(std::string_view bytes);
 

@@ -36,10 +36,10 @@ class WebView {
 
 // One request to a custom scheme of the page ("ipc"), taken out of the network.
 struct SchemeRequest {
-  std::string method;   // "POST", "OPTIONS", ...
-  std::string uri;      // as the engine gives it, percent-encoding kept
-  Headers headers;      // names as sent; compare case-insensitively
-  std::string body;     // bytes
+  std::string method;  // "POST", "OPTIONS", ...
+  std::string uri;     // as the engine gives it, percent-encoding kept
+  Headers headers;     // names as sent; compare case-insensitively
+  std::string body;    // bytes
   std::string webview_label;
 };
 
@@ -78,6 +78,16 @@ struct DragEvent {
   double y = 0;
 };
 
+// The way back to the frame that posted a page message, for an engine whose
+// own script runs reach only the top document. Takes the one answer as JSON,
+// which the host's page script applies in that frame:
+//   {"callback": id, "value": v}      runs the page's callback `id` with v;
+//   {"callback": id, "bytes": [...]}  with an ArrayBuffer of those bytes;
+//   {"console": text}                 writes text to the frame's console.
+// Called at most once, from any thread; dropped unanswered, nothing reaches
+// the page.
+using PageReply = std::function<void(std::string answer)>;
+
 // The hooks a window gives its web view (main window: all present).
 struct WebViewHooks {
   // Top-level navigations whose address parses; unparsable ones are allowed.
@@ -85,12 +95,13 @@ struct WebViewHooks {
   // Opens a verdict's hand_off address outside the window; failures are dropped.
   std::function<void(const std::string& target)> hand_off;
   // Requests to the named custom scheme ("ipc").
-  std::function<void(std::shared_ptr<WebView> view, SchemeRequest request,
-                     SchemeResponder respond)>
+  std::function<void(std::shared_ptr<WebView> view, SchemeRequest request, SchemeResponder respond)>
       ipc_scheme;
   // Texts posted through the page's `ipc.postMessage`, with the address of the
-  // frame that really sent them (not the top document's).
-  std::function<void(std::shared_ptr<WebView> view, std::string text, url::Url sender)>
+  // frame that really sent them (not the top document's). reply is empty where
+  // only the top document can post; answers then run as scripts in the view.
+  std::function<void(std::shared_ptr<WebView> view, std::string text, url::Url sender,
+                     PageReply reply)>
       page_message;
   // File drops over the view, reported as window drag events.
   std::function<void(const DragEvent&)> drag;

@@ -317,6 +317,49 @@ TEST_F(BridgeTest, UnparsableMessagesGoToTheConsole) {
   }
 }
 
+TEST_F(BridgeTest, WithAReplyAnswersGoBackToThePostingFrameAsData) {
+  // A child frame's answers cannot run as scripts in the view (they would run
+  // in the top document), so they go to the host's reply as data.
+  std::vector<std::string> replies;
+  const auto reply = [&](std::string data) { replies.push_back(std::move(data)); };
+  bridge_->handle_page_message(view_, message("plugin:notification|notify"),
+                               address("https://app.zentario.ai/"), reply);
+  bridge_->handle_page_message(view_, message("plugin:notification|notify"),
+                               address("https://ads.example/frame"), reply);
+  bridge_->handle_page_message(view_, "not json", address("https://ads.example/frame"), reply);
+  bridge_->handle_page_message(view_, message("plugin:notification|notify", "nope"),
+                               address("https://app.zentario.ai/"), reply);
+  EXPECT_TRUE(view_->scripts().empty());
+  ASSERT_EQ(replies.size(), 3u);
+  EXPECT_EQ(Json::parse(replies[0]),
+            Json::parse(R"({"callback":11,"value":{"command":"notify","module":"notification"}})"));
+  EXPECT_EQ(Json::parse(replies[1]),
+            Json::parse(R"({"callback":22,)"
+                        R"("value":"Command plugin:notification|notify not allowed by ACL"})"));
+  EXPECT_TRUE(Json::parse(replies[2])["console"].is_string()) << replies[2];
+}
+
+TEST(MessageAnswerData, CarriesValuesBytesAndErrors) {
+  const struct {
+    Answer answer;
+    const char* data;
+  } cases[] = {
+      {Answer{Answer::Kind::Value, Json{{"a", "\u00e9\n"}}, {}},
+       R"({"callback":1,"value":{"a":"\u00e9\n"}})"},
+      {Answer{Answer::Kind::Value, nullptr, {}}, R"({"callback":1,"value":null})"},
+      {Answer{Answer::Kind::Raw, nullptr, std::string("\0\xff\x07", 3)},
+       R"({"callback":1,"bytes":[0,255,7]})"},
+      {Answer{Answer::Kind::Raw, nullptr, ""}, R"({"callback":1,"bytes":[]})"},
+      {Answer{Answer::Kind::Error, "no", {}}, R"({"callback":2,"value":"no"})"},
+  };
+  for (const auto& c : cases) {
+    const std::string data = message_answer_data(1, 2, c.answer);
+    EXPECT_EQ(Json::parse(data), Json::parse(c.data)) << data;
+  }
+  EXPECT_EQ(Json::parse(console_error_data("bad \"x\"")),
+            Json::parse(R"({"console":"bad \"x\""})"));
+}
+
 TEST(MessageChannelParse, ReadsHeadersAndRawPayloads) {
   const auto call = parse_page_message(
       R"({"cmd":"c","callback":1,"error":2,"payload":[0,255,7],)"

@@ -2,7 +2,8 @@
 
 import unittest
 
-from harness import APP, NOT_ALLOWED_NAME, OTHER, SUPABASE, ProgramTestCase, page
+from harness import (APP, NO_SCHEME_REQUESTS, NOT_ALLOWED_NAME, OTHER, SUPABASE, ProgramTestCase,
+                     page)
 
 # Settles a call into {ok: value} or {error: text}.
 CALL = """
@@ -85,24 +86,26 @@ class OtherOriginTest(ProgramTestCase):
         self.assertEqual(frame.run(call("plugin:app|name")), {"error": NOT_ALLOWED_NAME})
         self.assertEqual(app.run(call("plugin:app|name")), {"ok": "ZENTARIO AI"})
 
-    @unittest.skip("the program runs message-channel answers in the top document, "
-                   "so a frame's own handlers never hear back")
-    def test_cross_origin_frame_is_refused_over_the_message_channel(self):
-        app, frame = self.start_with_frame()
-        # The message channel, as a page falls back to it: the frame's own
-        # address decides, not the window's.
-        channel = frame.run("""
-            const internals = window.__ZENTARIO_INTERNALS__;
-            return new Promise((resolve) => {
-              const ok = internals.transformCallback((v) => resolve({ok: v}), true);
-              const error = internals.transformCallback((e) => resolve({error: String(e)}), true);
-              window.ipc.postMessage(JSON.stringify({
-                cmd: 'plugin:app|name', callback: ok, error: error, payload: {},
-                options: {customProtocolIpcBlocked: true}}));
-            });
-        """)
-        self.assertEqual(channel, {"error": NOT_ALLOWED_NAME})
-        # The application page around it keeps its rights.
+    def test_frames_hear_back_over_the_message_channel(self):
+        # Frames whose policy refuses the scheme transport's requests call over
+        # the message channel. Each frame's own address decides, not the
+        # window's, and each frame gets its own answer.
+        self.serve(APP + "/", page(f"<iframe src='https://{OTHER}/frame'></iframe>"
+                                   f"<iframe src='https://{APP}/inner'></iframe>"))
+        self.serve(OTHER + "/frame", page(head=NO_SCHEME_REQUESTS))
+        self.serve(APP + "/inner", page(head=NO_SCHEME_REQUESTS))
+        app = self.start_program()
+        other, inner = self.page(OTHER + "/frame"), self.page(APP + "/inner")
+        other.wait_loaded()
+        inner.wait_loaded()
+        app.wait_loaded()
+        self.assertEqual(other.run(call("plugin:app|name")), {"error": NOT_ALLOWED_NAME})
+        self.assertEqual(inner.run(call("plugin:app|name")), {"ok": "ZENTARIO AI"})
+        # The second call of each starts on the message channel at once.
+        self.assertEqual(other.run(call("plugin:tray|new")), {"error": NOT_ALLOWED_NAME.replace(
+            "plugin:app|name", "plugin:tray|new")})
+        self.assertEqual(inner.run(call("plugin:tray|new")), {"error": "plugin tray not found"})
+        # The application page around them keeps its rights.
         self.assertEqual(app.run(call("plugin:app|name")), {"ok": "ZENTARIO AI"})
 
 

@@ -73,8 +73,14 @@ DRIVER = textwrap.dedent("""
     """)
 
 
-def page(body=""):
-    return f"<!doctype html><html><head><meta charset='utf-8'>{DRIVER}</head><body>{body}</body></html>"
+def page(body="", head=""):
+    return (f"<!doctype html><html><head><meta charset='utf-8'>{head}{DRIVER}</head>"
+            f"<body>{body}</body></html>")
+
+
+# A page policy under which the scheme transport's requests are refused, so
+# the page's calls fall back to the message channel.
+NO_SCHEME_REQUESTS = "<meta http-equiv='Content-Security-Policy' content=\"connect-src 'self'\">"
 
 
 def wait_until(condition, what):

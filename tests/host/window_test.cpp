@@ -107,7 +107,7 @@ class WindowTest : public ::testing::Test {
     options.hooks.navigation = [this](const url::Url& target) { return decide(target); };
     options.hooks.hand_off = [this](const std::string& target) { hand_offs_.push_back(target); };
     options.hooks.page_message = [this](std::shared_ptr<host::WebView> view, std::string text,
-                                        url::Url sender) {
+                                        url::Url sender, host::PageReply) {
       EXPECT_EQ(view->label(), "main");
       messages_.push_back({std::move(text), sender.href()});
     };
@@ -350,7 +350,7 @@ TEST_F(WindowTest, TheWindowMayBeOpenedFromWorkPostedBeforeRun) {
   engine_ = std::move(*created);
   auto window_options = options("/plain.html");
   window_options.hooks.page_message = [this](std::shared_ptr<host::WebView>, std::string text,
-                                             url::Url sender) {
+                                             url::Url sender, host::PageReply) {
     messages_.push_back({text, sender.href()});
     gtk_window_close(engine_->native_main_window()->window);
   };
@@ -609,7 +609,8 @@ int run_cookie_stage(const std::string& stage, const std::string& identifier) {
   options.width = 400;
   options.height = 600;
   options.address = server.origin(kApp) + "/cookie.html";
-  options.hooks.page_message = [&](std::shared_ptr<host::WebView>, std::string text, url::Url) {
+  options.hooks.page_message = [&](std::shared_ptr<host::WebView>, std::string text, url::Url,
+                                   host::PageReply) {
     seen = text;
     gtk_window_close(engine->native_main_window()->window);
   };
@@ -669,9 +670,8 @@ TEST(TrustedCertificateTest, TrustsTheCertificateForItsHostOnly) {
   options.width = 400;
   options.height = 600;
   options.address = server.origin(kApp) + "/tls.html";
-  options.hooks.page_message = [&](std::shared_ptr<host::WebView>, std::string text, url::Url) {
-    texts.push_back(text);
-  };
+  options.hooks.page_message = [&](std::shared_ptr<host::WebView>, std::string text, url::Url,
+                                   host::PageReply) { texts.push_back(text); };
   ASSERT_TRUE((*created)->open_main_window(std::move(options)).ok());
   ASSERT_TRUE(pump_until([&] { return !texts.empty(); }));
   settle(1500);

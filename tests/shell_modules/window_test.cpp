@@ -102,13 +102,13 @@ TEST(ShellModulesInTheWindow, EveryGrantedCommandAnswersFromTheRealWindow) {
   // The page reports to the test through the same message channel, marked.
   auto to_bridge = options.hooks.page_message;
   options.hooks.page_message = [&](std::shared_ptr<host::WebView> view, std::string text,
-                                   url::Url sender) {
+                                   url::Url sender, host::PageReply reply) {
     if (text.rfind("TEST:", 0) == 0) {
       const Json report = Json::parse(text.substr(5));
       reports[report["kind"].get<std::string>()] = report["value"];
       return;
     }
-    to_bridge(std::move(view), std::move(text), std::move(sender));
+    to_bridge(std::move(view), std::move(text), std::move(sender), std::move(reply));
   };
   options.hooks.navigation = [](const url::Url&) { return host::NavigationVerdict{}; };
 

@@ -105,7 +105,7 @@ class EngineHostTest : public ::testing::Test {
       seen_.hand_offs.push_back(target);
     };
     options.hooks.page_message = [this](std::shared_ptr<WebView> view, std::string text,
-                                        zentario::url::Url sender) {
+                                        zentario::url::Url sender, zentario::host::PageReply) {
       EXPECT_EQ(view->label(), "main");
       seen_.messages.emplace_back(text, sender.href());
     };

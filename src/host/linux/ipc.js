@@ -4,15 +4,47 @@
 // frame's own window; the relay adds the frame's real address before it
 // reaches the host, so nothing the page puts into the event can change the
 // sender the host sees.
+//
+// The host's answer to a posted text comes back the same way, from the relay
+// of this frame, and is applied here in the page's world (see PageReply):
+// {"callback": id, "value": v} or {"callback": id, "bytes": [...]} runs the
+// bridge's callback, {"console": text} logs an error. Everything used is
+// captured before any page script runs.
 (function () {
   'use strict';
-  var eventName = '__zentario_ipc_message__';
+  var messageEvent = '__zentario_ipc_message__';
+  var answerEvent = '__zentario_ipc_answer__';
   var target = window;
   var dispatch = EventTarget.prototype.dispatchEvent;
+  var listen = EventTarget.prototype.addEventListener;
   var CustomEventType = CustomEvent;
+  var Bytes = Uint8Array;
+  var parse = JSON.parse;
+  var isArray = Array.isArray;
+  var logError = console.error;
+  var logger = console;
   var postMessage = function (message) {
-    dispatch.call(target, new CustomEventType(eventName, { detail: String(message) }));
+    dispatch.call(target, new CustomEventType(messageEvent, { detail: String(message) }));
   };
+  var apply = function (event) {
+    var answer;
+    try {
+      answer = parse(event.detail);
+    } catch (e) {
+      return;
+    }
+    if (answer === null || typeof answer !== 'object') return;
+    if (typeof answer.console === 'string') {
+      logError.call(logger, answer.console);
+      return;
+    }
+    var value = isArray(answer.bytes) ? new Bytes(answer.bytes).buffer : answer.value;
+    var internals = window.__ZENTARIO_INTERNALS__;
+    if (internals && typeof internals.runCallback === 'function') {
+      internals.runCallback(answer.callback, value);
+    }
+  };
+  listen.call(target, answerEvent, apply, true);
   Object.defineProperty(window, 'ipc', {
     value: Object.freeze({ postMessage: postMessage }),
     writable: false,

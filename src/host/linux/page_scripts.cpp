@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "host/linux/frame_reply.h"
 #include "host/linux/web_view_gtk.h"
 #include "url/url.h"
 #include "zentario_host_embedded.h"
@@ -46,18 +47,20 @@ std::optional<std::string> string_at(JSCValue* array, guint index) {
   return text;
 }
 
-void on_relay_message(WebKitUserContentManager* /*content*/, WebKitJavascriptResult* result,
-                      gpointer data) {
+gboolean on_relay_message(WebKitUserContentManager* /*content*/, JSCValue* message,
+                          WebKitScriptMessageReply* reply, gpointer data) {
   auto* web_view = static_cast<WebViewGtk*>(data);
-  JSCValue* message = webkit_javascript_result_get_js_value(result);
-  if (!web_view->alive() || !web_view->hooks().page_message || !jsc_value_is_array(message)) return;
+  if (!web_view->alive() || !web_view->hooks().page_message || !jsc_value_is_array(message)) {
+    return TRUE;
+  }
   std::optional<std::string> sender_address = string_at(message, 0);
   std::optional<std::string> text = string_at(message, 1);
-  if (!sender_address || !text) return;
+  if (!sender_address || !text) return TRUE;
   std::optional<url::Url> sender = url::Url::parse(*sender_address);
-  if (!sender) return;
-  web_view->hooks().page_message(web_view->shared_from_this(), std::move(*text),
-                                 std::move(*sender));
+  if (!sender) return TRUE;
+  web_view->hooks().page_message(web_view->shared_from_this(), std::move(*text), std::move(*sender),
+                                 make_page_reply(web_view->weak_from_this(), reply));
+  return TRUE;
 }
 
 }  // namespace
@@ -65,8 +68,9 @@ void on_relay_message(WebKitUserContentManager* /*content*/, WebKitJavascriptRes
 GObjectPtr<WebKitUserContentManager> create_page_content(
     const std::vector<PageScript>& page_scripts) {
   auto content = adopt(webkit_user_content_manager_new());
-  webkit_user_content_manager_register_script_message_handler_in_world(content.get(), kRelayHandler,
-                                                                       kRelayWorld);
+  // With a reply: answers go back to the relay of the frame that posted.
+  webkit_user_content_manager_register_script_message_handler_with_reply(
+      content.get(), kRelayHandler, kRelayWorld);
   add_script(content.get(), relay_source(), kRelayWorld);
   add_script(content.get(), std::string(embedded::ipc_js), nullptr);
   // Every entry goes to every frame, whatever its main-frame flag says.
@@ -75,7 +79,7 @@ GObjectPtr<WebKitUserContentManager> create_page_content(
 }
 
 void connect_page_messages(WebKitUserContentManager* content, WebViewGtk* web_view) {
-  const std::string signal = std::string("script-message-received::") + kRelayHandler;
+  const std::string signal = std::string("script-message-with-reply-received::") + kRelayHandler;
   g_signal_connect(content, signal.c_str(), G_CALLBACK(on_relay_message), web_view);
 }
 

@@ -85,7 +85,7 @@ class PendingAnswer {
     if (answered_.exchange(true)) return;
     // Commands answered at once answer on the UI thread, inside the engine's
     // request callback: finish there rather than a main-loop turn later.
-    if (g_main_context_is_owner(g_main_context_default())) {
+    if (on_ui_thread()) {
       WebKitURISchemeRequest* request = std::exchange(request_, nullptr);
       finish(request, std::move(response));
       g_object_unref(request);

@@ -28,4 +28,14 @@ void post_to_ui(std::function<void()> work) {
   g_source_unref(source);
 }
 
+bool on_ui_thread() { return g_main_context_is_owner(g_main_context_default()) != FALSE; }
+
+void run_on_ui(std::function<void()> work) {
+  if (on_ui_thread()) {
+    work();
+  } else {
+    post_to_ui(std::move(work));
+  }
+}
+
 }  // namespace zentario::host::linux_host

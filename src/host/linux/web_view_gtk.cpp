@@ -47,6 +47,11 @@ void WebViewGtk::on_destroy(GtkWidget* widget, gpointer self) {
   web_view->alive_ = false;
 }
 
+JSCContext* WebViewGtk::reply_context() {
+  if (!reply_context_) reply_context_ = adopt(jsc_context_new());
+  return reply_context_.get();
+}
+
 void WebViewGtk::run_script(std::string script) {
   post_to_ui([weak = weak_from_this(), script = std::move(script)] {
     auto self = weak.lock();

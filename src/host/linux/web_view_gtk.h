@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "host/linux/gobject_ptr.h"
 #include "host/web_view.h"
 
 namespace zentario::host::linux_host {
@@ -30,6 +31,10 @@ class WebViewGtk final : public WebView, public std::enable_shared_from_this<Web
   WebKitWebView* view() const { return view_; }
   const WebViewHooks& hooks() const { return hooks_; }
 
+  // UI thread only. The script context in which answers to the page's relays
+  // are made, created the first time one is needed.
+  JSCContext* reply_context();
+
   // The WebViewGtk a WebKitWebView was attached to, or nullptr.
   static WebViewGtk* from_view(WebKitWebView* view);
 
@@ -40,6 +45,7 @@ class WebViewGtk final : public WebView, public std::enable_shared_from_this<Web
   WebViewHooks hooks_;
   WebKitWebView* view_ = nullptr;  // not owned: the window's widget tree owns it
   std::atomic<bool> alive_{false};
+  GObjectPtr<JSCContext> reply_context_;
 };
 
 }  // namespace zentario::host::linux_host

@@ -130,7 +130,8 @@ Expected<void> WindowsWebView::connect_events() {
           CoTaskMemFree(text);
           return S_OK;
         }
-        self->hooks_.page_message(self, take_engine_text(text), std::move(*sender));
+        // Only the top document posts here, and run_script reaches it.
+        self->hooks_.page_message(self, take_engine_text(text), std::move(*sender), {});
         return S_OK;
       });
   if (auto added = check(view_->add_WebMessageReceived(message.get(), &token)); !added)
