@@ -30,11 +30,12 @@ function deepFreeze(value) {
 // Callback registry. Ids are random so that a page cannot guess the ids of
 // calls made by other scripts.
 const callbacks = new Map();
+const randomSource = window.crypto;
+const draw = new Uint32Array(1);
 
 function newCallbackId() {
-  const draw = new Uint32Array(1);
   do {
-    window.crypto.getRandomValues(draw);
+    randomSource.getRandomValues(draw);
   } while (callbacks.has(draw[0]));
   return draw[0];
 }
@@ -74,10 +75,6 @@ function transportReady() {
 }
 
 function sendWhenTransportReady(send) {
-  if (waitingSends.length === 0 && transportReady()) {
-    send();
-    return;
-  }
   waitingSends.push(send);
   if (transportTimer === null) {
     transportTimer = setInterval(function() {
@@ -93,34 +90,49 @@ function sendWhenTransportReady(send) {
   }
 }
 
+// A message that cannot even be sent (a header value that is no text, a
+// payload that JSON cannot encode) rejects this call only.
+function send(message, reject) {
+  try {
+    internals.ipc(message);
+  } catch (failure) {
+    callbacks.delete(message.callback);
+    callbacks.delete(message.error);
+    reject(failure);
+  }
+}
+
 function invoke(cmd, args, options) {
   const payload = args === undefined ? {} : args;
   return new Promise(function(resolve, reject) {
-    const callback = transformCallback(function(result) {
+    // The call's two one-shot handlers: whichever runs first removes both.
+    const callback = newCallbackId();
+    callbacks.set(callback, resolve);  // holds the id while the second is drawn
+    const error = newCallbackId();
+    callbacks.set(callback, function(result) {
+      callbacks.delete(callback);
+      callbacks.delete(error);
       resolve(result);
-      unregisterCallback(error);
-    }, true);
-    const error = transformCallback(function(failure) {
-      reject(failure);
-      unregisterCallback(callback);
-    }, true);
-    // A message that cannot even be sent (a header value that is no text,
-    // a payload that JSON cannot encode) rejects this call only.
-    sendWhenTransportReady(function() {
-      try {
-        internals.ipc({
-          cmd: cmd,
-          callback: callback,
-          error: error,
-          payload: payload,
-          options: options,
-        });
-      } catch (failure) {
-        unregisterCallback(callback);
-        unregisterCallback(error);
-        reject(failure);
-      }
     });
+    callbacks.set(error, function(failure) {
+      callbacks.delete(callback);
+      callbacks.delete(error);
+      reject(failure);
+    });
+    const message = {
+      cmd: cmd,
+      callback: callback,
+      error: error,
+      payload: payload,
+      options: options,
+    };
+    if (waitingSends.length === 0 && transportReady()) {
+      send(message, reject);
+    } else {
+      sendWhenTransportReady(function() {
+        send(message, reject);
+      });
+    }
   });
 }
 

@@ -11,6 +11,7 @@ const invokeKey = __TEMPLATE_invoke_key__;
 // Taken before any page script runs, so later page changes to these globals
 // never see the key.
 const fetchRequest = window.fetch.bind(window);
+const internals = window.__ZENTARIO_INTERNALS__;
 const stringify = JSON.stringify;
 const HeadersClass = window.Headers;
 
@@ -93,8 +94,8 @@ function sendOverChannel(message) {
   window.ipc.postMessage(encodeJson(call));
 }
 
-function readAnswer(response) {
-  const type = (response.headers.get('Content-Type') || '').split(',')[0];
+function readAnswer(response, headers) {
+  const type = (headers.get('Content-Type') || '').split(',')[0];
   if (type === 'application/json') {
     return response.json();
   }
@@ -105,24 +106,25 @@ function readAnswer(response) {
 }
 
 function sendOverScheme(message) {
-  const internals = window.__ZENTARIO_INTERNALS__;
   const bytes = rawBytes(message.payload);
   const headers = headerRecord(message.options && message.options.headers);
   headers['content-type'] = bytes === null ? 'application/json' : 'application/octet-stream';
   headers['zentario-callback'] = String(message.callback);
   headers['zentario-error'] = String(message.error);
   headers['zentario-invoke-key'] = invokeKey;
-  const body = bytes === null ? encodeJson(message.payload) : bytes;
+  const request = Object.create(null);
+  request.method = 'POST';
+  request.body = bytes === null ? encodeJson(message.payload) : bytes;
+  request.headers = headers;
 
-  fetchRequest(
-      internals.convertFileSrc(message.cmd, 'ipc'),
-      bareObject({method: 'POST', body: body, headers: headers}))
+  fetchRequest(internals.convertFileSrc(message.cmd, 'ipc'), request)
       .then(
           function(response) {
-            const handlerId = response.headers.get('Zentario-Response') === 'ok' ?
+            const answerHeaders = response.headers;
+            const handlerId = answerHeaders.get('Zentario-Response') === 'ok' ?
                 message.callback :
                 message.error;
-            return readAnswer(response).then(function(answer) {
+            return readAnswer(response, answerHeaders).then(function(answer) {
               internals.runCallback(handlerId, answer);
             });
           },
@@ -142,7 +144,7 @@ function postMessage(message) {
   }
 }
 
-Object.defineProperty(window.__ZENTARIO_INTERNALS__, 'postMessage', {
+Object.defineProperty(internals, 'postMessage', {
   value: postMessage,
   writable: false,
   enumerable: false,
