@@ -1,6 +1,7 @@
 // The bridge benchmark's page: the same calls through the program's bridge
-// object, or, in the minimal program (no bridge object), straight to its
-// custom scheme. Posts the figures to the bench's server at /result.
+// object; in the minimal program through the same bridge scripts, or, when it
+// runs without them, straight to its custom scheme. Posts the figures to the
+// bench's server at /result.
 (async function () {
   const ROUNDS = 2000;
   const WARM_UP = 200;
@@ -11,7 +12,13 @@
   let small;
   let largeArgument;
   let largeMessage;
-  if (bridge) {
+  if (bridge && window.__ZENTARIO_BENCH_MINIMAL__) {
+    // The minimal program with the bridge's page scripts: the same invoke,
+    // a host that answers at once ("echo" sends the call's body back).
+    small = () => bridge.invoke("plugin:app|name");
+    largeArgument = () => bridge.invoke("plugin:event|emit", { event: "bench-unheard", payload: MEGABYTE });
+    largeMessage = () => bridge.invoke("echo", { payload: MEGABYTE });
+  } else if (bridge) {
     small = () => bridge.invoke("plugin:app|name");
     // An event nobody listens to: the host reads and parses the argument only.
     largeArgument = () => bridge.invoke("plugin:event|emit", { event: "bench-unheard", payload: MEGABYTE });

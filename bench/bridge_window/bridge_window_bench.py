@@ -10,6 +10,10 @@ on it, and prints the medians over the runs: small invokes per second with
 their median and 99th-percentile latency, and 1 MB argument and 1 MB channel
 message throughput, then the program's round trips as a share of the
 yardstick's.
+
+The yardstick runs twice: with the program's bridge scripts in the page (the
+same invoke, so only the host side differs: the goal's comparison), and with
+a bare fetch to its scheme (what the page side of the protocol costs on top).
 """
 
 import argparse
@@ -69,12 +73,12 @@ def serve(port, cert, key, results):
     return httpd
 
 
-def measure(program, address, cert, results, folder):
+def measure(command, address, cert, results, folder):
     env = dict(os.environ, XDG_DATA_HOME=os.path.join(folder, "data"),
                XDG_CACHE_HOME=os.path.join(folder, "cache"),
                XDG_CONFIG_HOME=os.path.join(folder, "config"),
                ZENTARIO_BENCH_TRUST_CERT=cert, NO_AT_BRIDGE="1")
-    process = subprocess.Popen([program, address], env=env, start_new_session=True,
+    process = subprocess.Popen(command + [address], env=env, start_new_session=True,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         return results.get(timeout=600)
@@ -102,27 +106,46 @@ def main():
     results = queue.Queue()
     httpd = serve(args.port, args.cert, args.key, results)
     address = f"https://app.localhost:{args.port}/"
-    programs = [args.program, args.reference]
-    samples = {p: [] for p in programs}
+    program = Path(args.program).name
+    same_page = "minimal, same page scripts"
+    bare = "minimal, bare fetch"
+    commands = {
+        program: [args.program],
+        same_page: [args.reference, "--page-scripts"],
+        bare: [args.reference],
+    }
+    samples = {name: [] for name in commands}
     with tempfile.TemporaryDirectory(prefix="bridge-bench-") as folder:
         for run in range(args.runs):
-            for program in programs:
-                result = measure(program, address, args.cert, results, folder)
+            # Every other round in reverse order, so that no program always
+            # runs first on a machine that speeds up or slows down.
+            order = list(commands) if run % 2 == 0 else list(reversed(commands))
+            for name in order:
+                command = commands[name]
+                result = measure(command, address, args.cert, results, folder)
                 if "error" in result:
-                    raise SystemExit(f"{program}: {result['error']}")
-                samples[program].append(result)
+                    raise SystemExit(f"{name}: {result['error']}")
+                samples[name].append(result)
     httpd.shutdown()
 
     print(f"page: {address}, {args.runs} runs per program, medians")
     print(f"{'program':<28}" + "".join(f"{label:>18}" for _, label, _ in METRICS))
     medians = {}
-    for program in programs:
-        medians[program] = {m: statistics.median(s[m] for s in samples[program]) for m, _, _ in METRICS}
-        print(f"{Path(program).name:<28}" +
-              "".join(f"{fmt.format(medians[program][m]):>18}" for m, _, fmt in METRICS))
-    ratio = (medians[args.program]["round_trips_per_second"] /
-             medians[args.reference]["round_trips_per_second"])
-    print(f"{Path(args.program).name} vs {Path(args.reference).name}: round trips {ratio:.2f}x")
+    for name in commands:
+        medians[name] = {m: statistics.median(s[m] for s in samples[name]) for m, _, _ in METRICS}
+        print(f"{name:<28}" +
+              "".join(f"{fmt.format(medians[name][m]):>18}" for m, _, fmt in METRICS))
+
+    # Runs of one round sit close in time; the median of their ratios is
+    # steadier than the ratio of medians on a machine whose speed drifts.
+    def ratio(other):
+        return statistics.median(
+            mine["round_trips_per_second"] / theirs["round_trips_per_second"]
+            for mine, theirs in zip(samples[program], samples[other]))
+
+    print(f"{program} vs {same_page}: round trips {ratio(same_page):.2f}x "
+          "(median of per-round ratios; goal: at least 0.90x)")
+    print(f"{program} vs {bare}: round trips {ratio(bare):.2f}x")
 
 
 if __name__ == "__main__":

@@ -2,6 +2,10 @@
 // window, one web view, and an "ipc" scheme whose handler answers at once
 // (a small JSON text, or for "echo" the request's own body). The bridge
 // benchmark's yardstick; the page is the address given as the last argument.
+//
+// With --page-scripts the page also gets the program's bridge scripts, so its
+// calls go through the same invoke as in the program and only the host's
+// side of the round trip differs.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -9,6 +13,7 @@
 #include <string>
 
 #include "bench_certificate.h"
+#include "bridge/page_scripts.h"
 
 namespace {
 
@@ -55,10 +60,28 @@ void handle(WebKitURISchemeRequest* request, gpointer) {
   g_bytes_unref(received);
 }
 
+void add_page_script(WebKitUserContentManager* content, const std::string& source) {
+  WebKitUserScript* script =
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+}
+
+void install_bridge_scripts(WebKitWebView* view) {
+  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
+  for (const auto& source : zentario::bridge::bridge_scripts("bench", "main", "main")) {
+    add_page_script(content, source);
+  }
+  // Tells the bench page that nothing but "echo" answers with more than a name.
+  add_page_script(content, "window.__ZENTARIO_BENCH_MINIMAL__ = true;");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
+  const bool page_scripts = argc > 2 && std::strcmp(argv[1], "--page-scripts") == 0;
   gtk_init(nullptr, nullptr);
   WebKitWebContext* context = webkit_web_context_get_default();
   webkit_web_context_register_uri_scheme(context, "ipc", handle, nullptr, nullptr);
@@ -70,6 +93,7 @@ int main(int argc, char** argv) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 1280, 820);
   GtkWidget* view = webkit_web_view_new_with_context(context);
+  if (page_scripts) install_bridge_scripts(WEBKIT_WEB_VIEW(view));
   gtk_container_add(GTK_CONTAINER(window), view);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   gtk_widget_show_all(window);
