@@ -6,6 +6,7 @@
   const ROUNDS = 2000;
   const WARM_UP = 200;
   const LARGE_ROUNDS = 15;
+  const SETTLE_MS = 3000;
   const MEGABYTE = "x".repeat(1 << 20);
   const bridge = window.__ZENTARIO_INTERNALS__;
 
@@ -56,6 +57,9 @@
 
   const result = {};
   try {
+    // Measures the steady state: start-up work of the engine and the program
+    // (their own benchmark covers it) settles first.
+    await new Promise((resolve) => setTimeout(resolve, SETTLE_MS));
     for (let i = 0; i < WARM_UP; ++i) await small();
     const latencies = [];
     const started = performance.now();

@@ -128,6 +128,9 @@ def main():
                 samples[name].append(result)
     httpd.shutdown()
 
+    print("round trips/s per round: " + "; ".join(
+        f"{name} " + " ".join(f"{s['round_trips_per_second']:.0f}" for s in samples[name])
+        for name in commands))
     print(f"page: {address}, {args.runs} runs per program, medians")
     print(f"{'program':<28}" + "".join(f"{label:>18}" for _, label, _ in METRICS))
     medians = {}
