@@ -13,16 +13,16 @@
   let small;
   let largeArgument;
   let largeMessage;
-  if (bridge && window.__ZENTARIO_BENCH_MINIMAL__) {
-    // The minimal program with the bridge's page scripts: the same invoke,
-    // a host that answers at once ("echo" sends the call's body back).
-    small = () => bridge.invoke("plugin:app|name");
-    largeArgument = () => bridge.invoke("plugin:event|emit", { event: "bench-unheard", payload: MEGABYTE });
-    largeMessage = () => bridge.invoke("echo", { payload: MEGABYTE });
-  } else if (bridge) {
+  if (bridge) {
     small = () => bridge.invoke("plugin:app|name");
     // An event nobody listens to: the host reads and parses the argument only.
     largeArgument = () => bridge.invoke("plugin:event|emit", { event: "bench-unheard", payload: MEGABYTE });
+  }
+  if (bridge && window.__ZENTARIO_BENCH_MINIMAL__) {
+    // The minimal program with the bridge's page scripts: the same invoke,
+    // a host that answers at once ("echo" sends the call's body back).
+    largeMessage = () => bridge.invoke("echo", { payload: MEGABYTE });
+  } else if (bridge) {
     let heard = null;
     const handler = bridge.transformCallback(() => heard && heard());
     await bridge.invoke("plugin:event|listen", {

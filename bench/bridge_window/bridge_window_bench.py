@@ -121,8 +121,7 @@ def main():
             # runs first on a machine that speeds up or slows down.
             order = list(commands) if run % 2 == 0 else list(reversed(commands))
             for name in order:
-                command = commands[name]
-                result = measure(command, address, args.cert, results, folder)
+                result = measure(commands[name], address, args.cert, results, folder)
                 if "error" in result:
                     raise SystemExit(f"{name}: {result['error']}")
                 samples[name].append(result)
@@ -139,8 +138,8 @@ def main():
         print(f"{name:<28}" +
               "".join(f"{fmt.format(medians[name][m]):>18}" for m, _, fmt in METRICS))
 
-    # Runs of one round sit close in time; the median of their ratios is
-    # steadier than the ratio of medians on a machine whose speed drifts.
+    # Compares runs of the same round, made close together in time, on a
+    # machine whose speed drifts between rounds.
     def ratio(other):
         return statistics.median(
             mine["round_trips_per_second"] / theirs["round_trips_per_second"]
