@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -91,7 +92,13 @@ TEST_F(GioOpenerTest, HandsEachAddressUnchangedToTheSchemesHandler) {
     const auto result = opener->open(target);
     EXPECT_TRUE(result.ok()) << target << ": " << (result.ok() ? "" : result.error());
   }
-  EXPECT_EQ(recorded(targets.size()), targets);
+  // Each address starts its own handler process, and those race to the
+  // record: the order of the lines is the scheduler's, not the opener's.
+  auto lines = recorded(targets.size());
+  auto expected = targets;
+  std::sort(lines.begin(), lines.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(lines, expected);
 }
 
 TEST_F(GioOpenerTest, SchemeWithoutHandlerFailsWithTheSystemsMessage) {
