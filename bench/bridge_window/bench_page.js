@@ -24,18 +24,25 @@
     largeMessage = () => bridge.invoke("echo", { payload: MEGABYTE });
   } else if (bridge) {
     let heard = null;
-    const handler = bridge.transformCallback(() => heard && heard());
-    await bridge.invoke("plugin:event|listen", {
-      event: "bench-heard",
-      target: { kind: "Any" },
-      handler: "__CHANNEL__:" + handler,
-    });
-    // The host sends the 1 MB payload back over the listener's channel.
-    largeMessage = () =>
-      new Promise((resolve, reject) => {
+    let listening = null;
+    // The host sends the 1 MB payload back over the listener's channel. The
+    // listener is registered at first use, so that the small round trips run
+    // on the same page state as in the minimal program.
+    largeMessage = async () => {
+      if (!listening) {
+        const handler = bridge.transformCallback(() => heard && heard());
+        listening = bridge.invoke("plugin:event|listen", {
+          event: "bench-heard",
+          target: { kind: "Any" },
+          handler: "__CHANNEL__:" + handler,
+        });
+      }
+      await listening;
+      return new Promise((resolve, reject) => {
         heard = resolve;
         bridge.invoke("plugin:event|emit", { event: "bench-heard", payload: MEGABYTE }).catch(reject);
       });
+    };
   } else {
     const post = (command, body) =>
       fetch("ipc://localhost/" + encodeURIComponent(command), {
