@@ -41,12 +41,12 @@ void Bridge::handle_scheme_request(std::shared_ptr<host::WebView> view, host::Sc
   if (!view || !view->alive()) {
     return respond(plain_text_response(kGone, "failed to acquire webview reference"));
   }
-  auto call = read_scheme_request(request);
+  auto call = read_scheme_request(std::move(request));
   if (!call) return respond(plain_text_response(kBadRequest, call.error()));
 
   const auto call_thread = std::this_thread::get_id();
   auto sink = make_answer_sink([this, call_thread, respond](Answer answer) {
-    deliver(call_thread, [respond, response = answer_response(answer)]() mutable {
+    deliver(call_thread, [respond, response = answer_response(std::move(answer))]() mutable {
       respond(std::move(response));
     });
   });

@@ -76,7 +76,7 @@ std::optional<std::string> mime_essence(std::string_view text) {
   return lower;
 }
 
-Expected<Payload> read_body(const host::SchemeRequest& request) {
+Expected<Payload> read_body(host::SchemeRequest& request) {
   const auto type = find_header(request.headers, kContentTypeHeader);
   std::optional<std::string> essence = std::string("application/octet-stream");
   if (type) {
@@ -84,7 +84,7 @@ Expected<Payload> read_body(const host::SchemeRequest& request) {
     essence = mime_essence(*type);
     if (!essence) return make_error("unknown content type");
   }
-  if (*essence == "application/octet-stream") return Payload(request.body);
+  if (*essence == "application/octet-stream") return Payload(std::move(request.body));
   if (*essence == "application/json") {
     auto json = read_json(request.body);
     if (!json) return make_error(json.error());
@@ -111,7 +111,7 @@ std::string command_from_uri(std::string_view uri) {
   return url::utf8_decode_lossy(url::percent_decode(rest));
 }
 
-Expected<CallRequest> read_scheme_request(const host::SchemeRequest& request) {
+Expected<CallRequest> read_scheme_request(host::SchemeRequest request) {
   if (request.body.size() > kMaxPayloadBytes) {
     return make_error("request body of " + std::to_string(request.body.size()) +
                       " bytes is larger than the limit of " + std::to_string(kMaxPayloadBytes) +
@@ -127,18 +127,19 @@ Expected<CallRequest> read_scheme_request(const host::SchemeRequest& request) {
   if (!callback) return make_error(callback.error());
   auto error = id_header(request.headers, protocol::kErrorHeader);
   if (!error) return make_error(error.error());
+  std::string invoke_key(*key);  // the view into the headers ends below
   auto body = read_body(request);
   if (!body) return make_error(body.error());
 
   // Modules see the caller's headers, but never the invoke key.
-  host::Headers headers;
-  for (const auto& header : request.headers) {
-    if (!ascii_iequals(header.first, protocol::kInvokeKeyHeader)) headers.push_back(header);
-  }
+  host::Headers headers = std::move(request.headers);
+  std::erase_if(headers, [](const auto& header) {
+    return ascii_iequals(header.first, protocol::kInvokeKeyHeader);
+  });
   return CallRequest{command_from_uri(request.uri),
                      *callback,
                      *error,
-                     std::string(*key),
+                     std::move(invoke_key),
                      std::move(*origin),
                      std::move(*body),
                      std::move(headers)};
@@ -160,12 +161,12 @@ host::SchemeResponse plain_text_response(int status, std::string text) {
   return response;
 }
 
-host::SchemeResponse answer_response(const Answer& answer) {
+host::SchemeResponse answer_response(Answer answer) {
   host::SchemeResponse response{200, cors_headers(), {}};
   response.headers.emplace_back(protocol::kResponseHeader, answer.ok() ? "ok" : "error");
   if (answer.kind == Answer::Kind::Raw) {
     response.headers.emplace_back("Content-Type", "application/octet-stream");
-    response.body = answer.bytes;
+    response.body = std::move(answer.bytes);
   } else {
     response.headers.emplace_back("Content-Type", "application/json");
     response.body = to_json_text(answer.value);

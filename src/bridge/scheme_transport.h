@@ -11,8 +11,9 @@
 
 namespace zentario::bridge {
 
-// Reads a POST request. Fails with the plain text the page receives.
-Expected<CallRequest> read_scheme_request(const host::SchemeRequest& request);
+// Reads a POST request, taking over its body and headers. Fails with the
+// plain text the page receives.
+Expected<CallRequest> read_scheme_request(host::SchemeRequest request);
 
 // The command name of a request address: its path without the leading "/",
 // percent-decoded, as UTF-8 with invalid sequences replaced.
@@ -22,7 +23,7 @@ host::SchemeResponse options_response();
 host::SchemeResponse method_not_allowed_response();
 // A failure of the transport itself: plain text, no outcome header.
 host::SchemeResponse plain_text_response(int status, std::string text);
-// A call's answer: outcome header, JSON or bytes.
-host::SchemeResponse answer_response(const Answer& answer);
+// A call's answer: outcome header, JSON or bytes (taken over, not copied).
+host::SchemeResponse answer_response(Answer answer);
 
 }  // namespace zentario::bridge
