@@ -112,12 +112,11 @@ function sendOverScheme(message) {
   headers['zentario-callback'] = String(message.callback);
   headers['zentario-error'] = String(message.error);
   headers['zentario-invoke-key'] = invokeKey;
-  const request = Object.create(null);
-  request.method = 'POST';
-  request.body = bytes === null ? encodeJson(message.payload) : bytes;
-  request.headers = headers;
+  const body = bytes === null ? encodeJson(message.payload) : bytes;
 
-  fetchRequest(internals.convertFileSrc(message.cmd, 'ipc'), request)
+  fetchRequest(
+      internals.convertFileSrc(message.cmd, 'ipc'),
+      bareObject({method: 'POST', body: body, headers: headers}))
       .then(
           function(response) {
             const answerHeaders = response.headers;
