@@ -14,7 +14,7 @@ scripts/install-deps.sh --no-windows --no-browser
 python3 demo/server.py --make-cert
 cmake --preset demo >/dev/null
 cmake --build --preset demo -j "$(nproc)" --target zentario-ai
-program="$root/build/demo/src/lib/zentario-ai"
+program="$root/build/demo/src/app/zentario-ai"
 
 work=$(mktemp -d)
 pids=()

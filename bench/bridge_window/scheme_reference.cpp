@@ -13,7 +13,7 @@
 #include <string>
 
 #include "bench_certificate.h"
-#include "bridge/page_scripts.h"
+#include "bridge/bridge_scripts.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "bridge/answer.h"
+#include "bridge/bridge_scripts.h"
 #include "bridge/call_handler.h"
-#include "bridge/message_channel.h"
-#include "bridge/page_scripts.h"
+#include "bridge/post_message_transport.h"
 #include "bridge/scheme_transport.h"
 
 namespace zentario::bridge {

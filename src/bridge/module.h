@@ -14,9 +14,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/expected.h"
 #include "config/access_list.h"
 #include "host/web_view.h"
-#include "lib/expected.h"
 
 namespace zentario::bridge {
 

@@ -4,10 +4,10 @@
 
 #include <string_view>
 
+#include "base/expected.h"
 #include "bridge/answer.h"
 #include "bridge/call_request.h"
 #include "host/web_view.h"
-#include "lib/expected.h"
 
 namespace zentario::bridge {
 

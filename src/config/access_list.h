@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/expected.h"
+#include "base/expected.h"
 #include "url/url.h"
 
 namespace zentario::url {

@@ -10,10 +10,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/expected.h"
 #include "config/access_list.h"
 #include "config/default_window_icon.h"
 #include "config/semantic_version.h"
-#include "lib/expected.h"
 #include "url/url.h"
 
 namespace zentario::config {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/expected.h"
 #include "host/web_view.h"
-#include "lib/expected.h"
 
 namespace zentario::host {
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "lib/expected.h"
+#include "base/expected.h"
 
 namespace zentario::host {
 

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/expected.h"
+#include "base/expected.h"
 
 namespace zentario::notifications {
 

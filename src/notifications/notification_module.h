@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/expected.h"
 #include "bridge/module.h"
-#include "lib/expected.h"
 #include "notifications/toast_request.h"
 
 namespace zentario::notifications {

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/expected.h"
+#include "base/expected.h"
 #include "notifications/notification_schedule.h"
 #include "url/url.h"
 

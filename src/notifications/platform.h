@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/expected.h"
+#include "base/expected.h"
 #include "notifications/toast_request.h"
 
 namespace zentario::notifications {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string_view>
 
-#include "lib/expected.h"
+#include "base/expected.h"
 
 namespace zentario::opener {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/expected.h"
+#include "base/expected.h"
 
 namespace zentario::url::pattern {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "lib/expected.h"
+#include "base/expected.h"
 #include "url/pattern_parser.h"
 #include "url/pattern_regex.h"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/expected.h"
+#include "base/expected.h"
 
 namespace zentario::url::pattern {
 

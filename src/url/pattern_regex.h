@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/expected.h"
+#include "base/expected.h"
 
 namespace zentario::url {
 

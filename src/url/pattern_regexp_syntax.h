@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "lib/expected.h"
+#include "base/expected.h"
 
 namespace zentario::url::pattern {
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "lib/expected.h"
+#include "base/expected.h"
 #include "url/url_pattern.h"
 
 namespace zentario::url {

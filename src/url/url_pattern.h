@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/expected.h"
+#include "base/expected.h"
 #include "url/pattern_compiler.h"
 #include "url/url_pattern_init.h"
 

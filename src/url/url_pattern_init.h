@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "lib/expected.h"
+#include "base/expected.h"
 
 namespace zentario::url {
 

@@ -6,7 +6,7 @@
 #include "bridge/answer.h"
 #include "bridge/channel.h"
 #include "fakes.h"
-#include "host/modules/app_module.h"
+#include "shell/app_module.h"
 
 namespace zentario::modules {
 namespace {

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "bridge/bridge.h"
-#include "bridge/message_channel.h"
+#include "bridge/post_message_transport.h"
 #include "bridge/scheme_transport.h"
 #include "bridge/worker_pool.h"
 #include "config/access_list.h"

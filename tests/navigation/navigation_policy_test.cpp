@@ -7,7 +7,7 @@
 #include <string>
 
 #include "config/build_settings.h"
-#include "lib/navigation_policy.h"
+#include "navigation/navigation_policy.h"
 #include "url/idna.h"
 
 namespace zentario {

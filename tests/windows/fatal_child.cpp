@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "lib/fatal.h"
+#include "base/fatal.h"
 
 namespace {
 

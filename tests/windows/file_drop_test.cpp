@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "base/windows/com_ptr.h"
 #include "host/windows/com_object.h"
-#include "lib/windows/com_ptr.h"
 #include "host/windows/file_drop_windows.h"
 
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
@@ -24,8 +24,8 @@ namespace {
 using zentario::host::DragEvent;
 using zentario::host::DragEventKind;
 using zentario::host::windows_host::ComObject;
-using zentario::windows::ComPtr;
 using zentario::host::windows_host::DropTargetInterface;
+using zentario::windows::ComPtr;
 
 struct DataObjectInterface : IDataObject {
   static constexpr GUID kIid =

@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "lib/os_random.h"
+#include "base/os_random.h"
 
 namespace zentario {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/expected.h"
 #include "host/linux/gobject_ptr.h"
-#include "lib/expected.h"
 
 namespace zentario::host::linux_host {
 

@@ -8,7 +8,7 @@
 
 #include "host/engine_host.h"
 #include "host/linux/engine_context.h"
-#include "host/linux/main_window.h"
+#include "host/linux/gtk_main_window.h"
 #include "host/linux/native_window.h"
 #include "host/linux/ui_dispatcher.h"
 #include "host/profile_folder.h"

@@ -3,9 +3,9 @@
 #include <memory>
 #include <utility>
 
+#include "base/windows/system_error.h"
 #include "host/windows/com_object.h"
 #include "host/windows/start_options.h"
-#include "lib/windows/system_error.h"
 
 namespace zentario::host::windows_host {
 namespace {

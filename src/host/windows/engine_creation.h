@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <string>
 
+#include "base/expected.h"
+#include "base/windows/com_ptr.h"
 #include "host/windows/webview2_abi.h"
-#include "lib/expected.h"
-#include "lib/windows/com_ptr.h"
 
 namespace zentario::host::windows_host {
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <utility>
 
+#include "base/windows/system_error.h"
 #include "host/engine_host.h"
 #include "host/profile_folder.h"
 #include "host/windows/engine_creation.h"
@@ -21,7 +22,6 @@
 #include "host/windows/runtime_missing_dialog.h"
 #include "host/windows/ui_dispatcher_windows.h"
 #include "host/windows/web_view_windows.h"
-#include "lib/windows/system_error.h"
 #include "zentario_host_embedded.h"
 
 namespace zentario::host {

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "lib/windows/system_error.h"
+#include "base/windows/system_error.h"
 
 namespace zentario::host::windows_host {
 

@@ -5,8 +5,8 @@
 
 #include <utility>
 
+#include "base/windows/system_error.h"
 #include "host/windows/com_object.h"
-#include "lib/windows/system_error.h"
 
 namespace zentario::host::windows_host {
 namespace {

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "base/windows/com_ptr.h"
 #include "host/web_view.h"
 #include "host/windows/webview2_abi.h"
-#include "lib/windows/com_ptr.h"
 
 namespace zentario::host::windows_host {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <utility>
 
-#include "lib/windows/system_error.h"
+#include "base/windows/system_error.h"
 
 namespace zentario::host::windows_host {
 namespace {

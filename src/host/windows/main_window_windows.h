@@ -7,8 +7,8 @@
 #include <functional>
 #include <memory>
 
+#include "base/expected.h"
 #include "host/engine_host.h"
-#include "lib/expected.h"
 
 namespace zentario::host::windows_host {
 

@@ -9,10 +9,10 @@
 #include <memory>
 #include <utility>
 
+#include "base/windows/com_ptr.h"
+#include "base/windows/system_error.h"
 #include "host/windows/engine_text.h"
 #include "host/windows/web_view_windows.h"
-#include "lib/windows/com_ptr.h"
-#include "lib/windows/system_error.h"
 
 namespace zentario::host::windows_host {
 

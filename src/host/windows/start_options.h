@@ -2,8 +2,8 @@
 // when the environment is created.
 #pragma once
 
+#include "base/windows/com_ptr.h"
 #include "host/windows/webview2_abi.h"
-#include "lib/windows/com_ptr.h"
 
 namespace zentario::host::windows_host {
 

@@ -5,11 +5,11 @@
 #include <optional>
 #include <utility>
 
+#include "base/windows/system_error.h"
 #include "host/windows/com_object.h"
 #include "host/windows/engine_creation.h"
 #include "host/windows/engine_text.h"
 #include "host/windows/scheme_requests_windows.h"
-#include "lib/windows/system_error.h"
 #include "url/url.h"
 
 namespace zentario::host::windows_host {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "base/expected.h"
+#include "base/windows/com_ptr.h"
 #include "host/web_view.h"
 #include "host/windows/webview2_abi.h"
-#include "lib/expected.h"
-#include "lib/windows/com_ptr.h"
 
 namespace zentario::host::windows_host {
 

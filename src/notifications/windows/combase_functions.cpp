@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "lib/windows/system_error.h"
+#include "base/windows/system_error.h"
 
 namespace zentario::notifications::winrt {
 namespace {

@@ -1,7 +1,7 @@
 // The Windows Runtime's entry points as the system provides them.
 #pragma once
 
-#include "lib/expected.h"
+#include "base/expected.h"
 #include "notifications/windows/winrt_abi.h"
 
 namespace zentario::notifications::winrt {

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "lib/windows/system_error.h"
+#include "base/windows/system_error.h"
 #include "notifications/platform.h"
 #include "notifications/windows/combase_functions.h"
 #include "notifications/windows/winrt_toast_poster.h"

@@ -4,7 +4,7 @@
 #include <functional>
 #include <utility>
 
-#include "lib/windows/system_error.h"
+#include "base/windows/system_error.h"
 #include "notifications/windows/winrt_error.h"
 
 namespace zentario::notifications::winrt {

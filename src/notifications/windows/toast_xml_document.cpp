@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/windows/system_error.h"
+#include "base/windows/system_error.h"
 #include "notifications/windows/winrt_error.h"
 
 namespace zentario::notifications::winrt {

@@ -4,7 +4,7 @@
 // parsed and texts with markup characters stay literal.
 #pragma once
 
-#include "lib/expected.h"
+#include "base/expected.h"
 #include "notifications/windows/winrt_handles.h"
 #include "notifications/xml_element.h"
 

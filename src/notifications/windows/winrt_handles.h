@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "lib/windows/com_ptr.h"
+#include "base/windows/com_ptr.h"
 #include "notifications/windows/winrt_abi.h"
 
 namespace zentario::notifications::winrt {

@@ -6,7 +6,7 @@
 #include <thread>
 #include <utility>
 
-#include "lib/windows/system_error.h"
+#include "base/windows/system_error.h"
 #include "notifications/toast_document.h"
 #include "notifications/toast_identity.h"
 #include "notifications/windows/toast_event_handlers.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "lib/windows/system_error.h"
+#include "base/windows/system_error.h"
 #include "opener/external_opener.h"
 
 namespace zentario::opener {

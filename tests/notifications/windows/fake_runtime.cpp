@@ -4,7 +4,7 @@
 #include <memory>
 #include <utility>
 
-#include "lib/windows/system_error.h"
+#include "base/windows/system_error.h"
 
 namespace zentario::notifications::winrt::testing {
 

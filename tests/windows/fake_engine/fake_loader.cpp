@@ -12,9 +12,9 @@
 #include <functional>
 #include <memory>
 
+#include "base/windows/com_ptr.h"
 #include "fake_engine.h"
 #include "host/windows/com_object.h"
-#include "lib/windows/com_ptr.h"
 #include "host/windows/webview2_abi.h"
 
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
@@ -23,9 +23,9 @@ namespace {
 
 using namespace zentario::host::webview2;
 using zentario::host::windows_host::ComObject;
-using zentario::windows::ComPtr;
 using zentario::testing::ResourceAnswer;
 using zentario::testing::StartRecord;
+using zentario::windows::ComPtr;
 
 #define NOT_USED(name, ...) \
   HRESULT STDMETHODCALLTYPE name(__VA_ARGS__) override { return E_NOTIMPL; }

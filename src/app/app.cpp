@@ -1,0 +1,118 @@
+#include "app/app.h"
+
+#include "app/invoke_key.h"
+#include "app/main_window_setup.h"
+#include "base/fatal.h"
+#include "config/build_settings.h"
+#include "navigation/navigation_policy.h"
+#include "notifications/notification_module.h"
+#include "opener/opener_module.h"
+#include "shell/app_module.h"
+#include "shell/platform_backends.h"
+
+namespace zentario {
+namespace {
+
+config::FixedConfig::Sources configuration_sources() {
+  config::FixedConfig::Sources sources;
+  sources.default_window_icon = [] { return config::load_default_window_icon(); };
+  // The remote pattern names the application host with its port, if any.
+  sources.access_list = [](const url::Url& frontend) {
+    return config::make_access_list(frontend.js_host());
+  };
+  return sources;
+}
+
+// Demo builds trust the demo server's own certificate for the application
+// host, and nothing else; production builds carry no such trust.
+std::optional<host::TrustedCertificate> trusted_certificate(const config::FixedConfig& config) {
+  if (config::build::kDemoCertificateFile.empty()) return std::nullopt;
+  return host::TrustedCertificate{config.frontend_address().hostname(),
+                                  std::filesystem::path(config::build::kDemoCertificateFile)};
+}
+
+}  // namespace
+
+int Application::run() {
+  auto key = make_invoke_key();
+  if (!key) fatal_exit(fatal_message(FatalFailure::Build, key.error()));
+  invoke_key_ = std::move(*key);
+
+  register_module([](Application& app) -> std::unique_ptr<bridge::Module> {
+    return std::make_unique<opener::OpenerModule>(app.opener_);
+  });
+  register_module([](Application& app) -> std::unique_ptr<bridge::Module> {
+    return notifications::NotificationModule::create(app.config().product_name(),
+                                                     app.config().identifier(), app.workers());
+  });
+
+  setup_ = setup_main_window;
+
+  // The construction is shallow (a URL parse and one URL-pattern compile,
+  // both iterative), so it runs on the main thread's own stack.
+  auto config = config::FixedConfig::build(configuration_sources());
+  if (!config) fatal_exit(fatal_message(FatalFailure::Build, config.error()));
+  config_.emplace(std::move(*config));
+
+  build();
+
+  // The setup step runs once the loop is running.
+  host_->dispatcher().post([this] {
+    if (auto created = setup_(*this); !created) {
+      fatal_exit(fatal_message(FatalFailure::Setup, created.error()));
+    }
+  });
+  host_->run();
+  return 0;
+}
+
+void Application::register_module(ModuleFactory factory) {
+  feature_modules_.push_back(std::move(factory));
+}
+
+void Application::build() {
+  host::EngineOptions options;
+  options.application_identifier = config_->identifier();
+  options.trusted_certificate = trusted_certificate(*config_);
+  auto engine = host::create_engine_host(std::move(options));
+  if (!engine) fatal_exit(fatal_message(FatalFailure::Build, engine.error()));
+  host_ = std::move(*engine);
+
+  opener_ = opener::create_system_opener();
+  workers_ = std::make_unique<bridge::WorkerPool>();
+
+  // Feature modules in registration order, then the window shell's own.
+  std::vector<std::unique_ptr<bridge::Module>> modules;
+  for (auto& make : feature_modules_) modules.push_back(make(*this));
+  modules.push_back(std::make_unique<modules::AppModule>(modules::AppInfo{
+      config_->product_name(), config_->version_text(), config_->identifier(), std::nullopt}));
+  shell_ = modules::make_shell_modules(config_->identifier());
+  for (auto& module : shell_.modules) modules.push_back(std::move(module));
+  shell_.modules.clear();
+
+  bridge_ = std::make_unique<bridge::Bridge>(config_->access_list(), invoke_key_,
+                                             config_->frontend_address(), host_->dispatcher(),
+                                             std::move(modules));
+}
+
+host::WebViewHooks Application::main_window_hooks() {
+  host::WebViewHooks hooks;
+  bridge_->install_hooks(hooks);
+  hooks.navigation =
+      [policy = NavigationPolicy(config_->frontend_address(), config::build::kSupabaseHostSuffix)](
+          const url::Url& target) { return policy.decide(target); };
+  // Opening outside the window is fire-and-forget: a refusal is dropped.
+  hooks.hand_off = [opener = opener_](const std::string& target) { (void)opener->open(target); };
+  hooks.drag = [events = shell_.events](const host::DragEvent& drag) {
+    modules::emit_drag_event(*events, drag);
+  };
+  return hooks;
+}
+
+void Application::attach_main_window(std::shared_ptr<host::WebView> view) {
+  main_view_ = std::move(view);
+  host::NativeWindow* window = host_->native_main_window();
+  shell_.window->attach(modules::make_window_backend(window), modules::make_menu_presenter(window));
+}
+
+}  // namespace zentario

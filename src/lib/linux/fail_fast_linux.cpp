@@ -1,9 +1,0 @@
-#include <cstdlib>
-
-#include "lib/fatal.h"
-
-namespace zentario {
-
-void fail_fast() { std::abort(); }
-
-}  // namespace zentario

@@ -1,0 +1,21 @@
+// The window shell's "event" module: the page's side of the event hub.
+#pragma once
+
+#include <memory>
+
+#include "bridge/module.h"
+#include "shell/event_hub.h"
+
+namespace zentario::modules {
+
+class EventModule : public bridge::Module {
+ public:
+  explicit EventModule(std::shared_ptr<EventHub> hub) : hub_(std::move(hub)) {}
+  std::string_view name() const override { return "event"; }
+  bool handle(bridge::Invocation& call) override;
+
+ private:
+  std::shared_ptr<EventHub> hub_;
+};
+
+}  // namespace zentario::modules

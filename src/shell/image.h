@@ -1,0 +1,23 @@
+// A decoded image as the page sees it: straight RGBA, rows top to bottom.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/expected.h"
+#include "shell/resource_table.h"
+
+namespace zentario::modules {
+
+struct Image : Resource {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::vector<std::uint8_t> rgba;
+};
+
+// Decodes PNG, JPEG and ICO (and whatever else the system's decoder knows).
+Expected<Image> decode_image(std::string_view bytes);
+
+}  // namespace zentario::modules

@@ -1,0 +1,45 @@
+// Menus as pages build them: a tree of entries kept in the resource table.
+// Edited and shown on the user-interface thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bridge/module.h"
+#include "shell/accelerator.h"
+#include "shell/image.h"
+#include "shell/resource_table.h"
+
+namespace zentario::modules {
+
+enum class MenuKind { Menu, Submenu, MenuItem, Check, Icon, Predefined };
+
+std::optional<MenuKind> menu_kind_from_name(std::string_view name);
+std::string_view menu_kind_name(MenuKind kind);
+
+struct MenuEntry : Resource {
+  MenuKind kind = MenuKind::MenuItem;
+  ResourceTable::Id rid = 0;
+  std::string id;
+  std::string text;
+  bool enabled = true;
+  bool checked = false;
+  std::optional<Accelerator> accelerator;
+  std::shared_ptr<const Image> icon;
+  std::string predefined;                         // Predefined: "Separator", "Copy", "Paste", ...
+  std::vector<std::shared_ptr<MenuEntry>> items;  // Menu and Submenu
+  std::optional<bridge::Channel> handler;         // told the id on activation
+
+  bool is_container() const { return kind == MenuKind::Menu || kind == MenuKind::Submenu; }
+  // The entry with `id` in this tree (this one included), or null.
+  std::shared_ptr<MenuEntry> find(std::string_view wanted_id);
+};
+
+// The predefined items pages may ask for, and the text each shows.
+std::optional<std::string> predefined_item_text(std::string_view name);
+
+}  // namespace zentario::modules

@@ -1,0 +1,25 @@
+// The window shell's "path" module: the well-known folders and path texts by
+// the running platform's rules.
+#pragma once
+
+#include <string>
+
+#include "bridge/module.h"
+#include "shell/path_rules.h"
+
+namespace zentario::modules {
+
+class PathModule : public bridge::Module {
+ public:
+  explicit PathModule(std::string application_identifier, PathFlavor flavor = native_path_flavor());
+  std::string_view name() const override { return "path"; }
+  bool handle(bridge::Invocation& call) override;
+
+ private:
+  Expected<std::string> resolve_directory(std::string_view directory) const;
+
+  std::string application_identifier_;
+  PathRules rules_;
+};
+
+}  // namespace zentario::modules

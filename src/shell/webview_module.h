@@ -1,0 +1,21 @@
+// The window shell's "webview" module: the one web view and its geometry.
+#pragma once
+
+#include <memory>
+
+#include "bridge/module.h"
+#include "shell/window_backend.h"
+
+namespace zentario::modules {
+
+class WebviewModule : public bridge::Module {
+ public:
+  explicit WebviewModule(std::shared_ptr<WindowBackend> window) : window_(std::move(window)) {}
+  std::string_view name() const override { return "webview"; }
+  bool handle(bridge::Invocation& call) override;
+
+ private:
+  std::shared_ptr<WindowBackend> window_;
+};
+
+}  // namespace zentario::modules
