@@ -62,6 +62,6 @@ export function pageScripts({
     wrapModuleScript(
         fill(readScript("notifications/notification_api.js"), { __TEMPLATE_windows__: json(windows) })),
     wrapModuleScript(readScript("bridge/js/drag_region.js")),
-    readScript("lib/desktop_bridge.js"),
+    readScript("navigation/desktop_bridge.js"),
   ];
 }
