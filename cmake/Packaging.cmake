@@ -76,7 +76,7 @@ else()
   # AppUserModelID (NSIS has no built-in way to set it).
   add_executable(shortcut-app-id "${packaging_dir}/windows/shortcut_app_id.cpp")
   target_link_options(shortcut-app-id PRIVATE -municode)
-  target_link_libraries(shortcut-app-id PRIVATE ole32 propsys shlwapi uuid)
+  target_link_libraries(shortcut-app-id PRIVATE zentario_base ole32 propsys shlwapi uuid)
 
   find_program(MAKENSIS makensis)
   if(MAKENSIS)

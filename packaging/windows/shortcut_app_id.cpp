@@ -13,24 +13,11 @@
 
 #include <cstdio>
 
+#include "base/windows/com_ptr.h"
+
 namespace {
 
-template <typename T>
-class ComPtr {
- public:
-  ComPtr() = default;
-  ComPtr(const ComPtr&) = delete;
-  ComPtr& operator=(const ComPtr&) = delete;
-  ~ComPtr() {
-    if (ptr_) ptr_->Release();
-  }
-  T* get() const { return ptr_; }
-  T** out() { return &ptr_; }
-  T* operator->() const { return ptr_; }
-
- private:
-  T* ptr_ = nullptr;
-};
+using zentario::windows::ComPtr;
 
 class ComApartment {
  public:
@@ -62,16 +49,16 @@ int wmain(int argc, wchar_t** argv) {
 
   ComPtr<IShellLinkW> link;
   HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                reinterpret_cast<void**>(link.out()));
+                                link.put_void());
   if (FAILED(hr)) return fail("CoCreateInstance(ShellLink)", hr);
   ComPtr<IPersistFile> file;
-  hr = link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.out()));
+  hr = link->QueryInterface(IID_IPersistFile, file.put_void());
   if (FAILED(hr)) return fail("IPersistFile", hr);
   hr = file->Load(argv[1], STGM_READWRITE);
   if (FAILED(hr)) return fail("Load", hr);
 
   ComPtr<IPropertyStore> store;
-  hr = link->QueryInterface(IID_IPropertyStore, reinterpret_cast<void**>(store.out()));
+  hr = link->QueryInterface(IID_IPropertyStore, store.put_void());
   if (FAILED(hr)) return fail("IPropertyStore", hr);
   PROPVARIANT value;
   hr = InitPropVariantFromString(argv[2], &value);
