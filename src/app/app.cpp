@@ -53,6 +53,8 @@ int Application::run() {
   auto engine = host::create_engine_host(std::move(options));
   if (!engine) fatal_exit(fatal_message(FatalFailure::Build, engine.error()));
   host_ = std::move(*engine);
+  // A second start only brings the first one's window forward.
+  if (host_->hand_over_to_running_instance()) return 0;
 
   opener_ = opener::create_system_opener();
   workers_ = std::make_unique<bridge::WorkerPool>();

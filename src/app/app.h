@@ -24,9 +24,11 @@ class Application {
   Application& operator=(const Application&) = delete;
 
   // Start-up, in this order: invoke key, fixed configuration, engine host,
-  // opener, workers, modules, bridge, then the main window once the event
-  // loop runs. Returns the exit status, 0, once the main window has closed;
-  // every failure before that is fatal and does not return.
+  // the one-instance check, opener, workers, modules, bridge, then the main
+  // window once the event loop runs. Returns the exit status: 0 once the
+  // main window has closed, or at once when another instance was running
+  // (it has been brought to the front). Every failure before that is fatal
+  // and does not return.
   int run();
 
  private:

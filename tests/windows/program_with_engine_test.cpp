@@ -1,6 +1,7 @@
 // The whole program with the engine double beside it: it opens its one window
 // with the page scripts in their order, loads the application address, and
-// ends with status 0 when the window is closed.
+// ends with status 0 when the window is closed. A second start hands over to
+// the first.
 #include <windows.h>
 
 #include <gmock/gmock.h>
@@ -51,6 +52,15 @@ HWND main_window_of(DWORD process) {
   return search.found;
 }
 
+template <typename Condition>
+bool eventually(Condition condition) {
+  for (int attempt = 0; attempt < 1200; ++attempt) {
+    if (condition()) return true;
+    Sleep(100);
+  }
+  return condition();
+}
+
 TEST(ProgramWithEngine, OpensTheWindowWithThePageScriptsAndEndsWhenItCloses) {
   wchar_t own_path[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, own_path, MAX_PATH);
@@ -99,6 +109,28 @@ TEST(ProgramWithEngine, OpensTheWindowWithThePageScriptsAndEndsWhenItCloses) {
   const auto result = program.wait();
   EXPECT_EQ(result.exit_status, 0u) << result.output;
   SetEnvironmentVariableW(L"ZENTARIO_ENGINE_JOURNAL", nullptr);
+}
+
+TEST(ProgramWithEngine, ASecondStartRestoresTheFirstWindowAndEnds) {
+  zentario::testing::Child first(L"zentario-ai.exe");
+  ASSERT_TRUE(first.started());
+  HWND window = nullptr;
+  ASSERT_TRUE(eventually([&] { return (window = main_window_of(first.id())) != nullptr; }))
+      << "no window titled \"ZENTARIO AI\"";
+  ShowWindow(window, SW_MINIMIZE);
+  ASSERT_TRUE(eventually([&] { return IsIconic(window) != FALSE; }));
+
+  zentario::testing::Child second(L"zentario-ai.exe");
+  ASSERT_TRUE(second.started());
+  const auto handed_over = second.wait();
+  EXPECT_EQ(handed_over.exit_status, 0u) << handed_over.output;
+  EXPECT_TRUE(eventually([&] { return IsIconic(window) == FALSE; })) << "still minimised";
+  EXPECT_TRUE(IsWindowVisible(window));
+  EXPECT_EQ(main_window_of(first.id()), window);
+
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  const auto result = first.wait();
+  EXPECT_EQ(result.exit_status, 0u) << result.output;
 }
 
 }  // namespace
