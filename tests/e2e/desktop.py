@@ -43,8 +43,10 @@ def program_windows():
 
 
 def only_window():
-    return wait_until(lambda: (lambda w: w[0] if len(w) == 1 else None)(program_windows()),
-                      "one program window")
+    def single():
+        windows = program_windows()
+        return windows[0] if len(windows) == 1 else None
+    return wait_until(single, "one program window")
 
 
 def geometry(window):

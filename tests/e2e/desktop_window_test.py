@@ -68,8 +68,8 @@ class WindowPlacementTest(DesktopTestCase):
         self.assert_centred(window)
 
         desktop.move_and_resize(window, 150, 120, 900, 700)
-        moved = wait_until(lambda: (lambda g: g if g[2:] == (900, 700) else None)(
-            desktop.geometry(window)), "the new size")
+        wait_until(lambda: desktop.geometry(window)[2:] == (900, 700), "the new size")
+        moved = desktop.geometry(window)
         self.close_and_wait(program, window)
 
         program, window = self.start_and_load()
