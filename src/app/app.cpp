@@ -1,7 +1,10 @@
 #include "app/app.h"
 
+#include <utility>
+#include <vector>
+
 #include "app/invoke_key.h"
-#include "app/main_window_setup.h"
+#include "app/main_window_options.h"
 #include "base/fatal.h"
 #include "config/build_settings.h"
 #include "navigation/navigation_policy.h"
@@ -38,52 +41,30 @@ int Application::run() {
   if (!key) fatal_exit(fatal_message(FatalFailure::Build, key.error()));
   invoke_key_ = std::move(*key);
 
-  register_module([](Application& app) -> std::unique_ptr<bridge::Module> {
-    return std::make_unique<opener::OpenerModule>(app.opener_);
-  });
-  register_module([](Application& app) -> std::unique_ptr<bridge::Module> {
-    return notifications::NotificationModule::create(app.config().product_name(),
-                                                     app.config().identifier(), app.workers());
-  });
-
-  setup_ = setup_main_window;
-
   // The construction is shallow (a URL parse and one URL-pattern compile,
   // both iterative), so it runs on the main thread's own stack.
   auto config = config::FixedConfig::build(configuration_sources());
   if (!config) fatal_exit(fatal_message(FatalFailure::Build, config.error()));
   config_.emplace(std::move(*config));
 
-  build();
-
-  // The setup step runs once the loop is running.
-  host_->dispatcher().post([this] {
-    if (auto created = setup_(*this); !created) {
-      fatal_exit(fatal_message(FatalFailure::Setup, created.error()));
-    }
-  });
-  host_->run();
-  return 0;
-}
-
-void Application::register_module(ModuleFactory factory) {
-  feature_modules_.push_back(std::move(factory));
-}
-
-void Application::build() {
   host::EngineOptions options;
   options.application_identifier = config_->identifier();
   options.trusted_certificate = trusted_certificate(*config_);
   auto engine = host::create_engine_host(std::move(options));
   if (!engine) fatal_exit(fatal_message(FatalFailure::Build, engine.error()));
   host_ = std::move(*engine);
+  // A second start only brings the first one's window forward.
+  if (host_->hand_over_to_running_instance()) return 0;
 
   opener_ = opener::create_system_opener();
   workers_ = std::make_unique<bridge::WorkerPool>();
 
-  // Feature modules in registration order, then the window shell's own.
+  // The feature modules (opener, then notifications), then the window
+  // shell's own; the page scripts follow this order.
   std::vector<std::unique_ptr<bridge::Module>> modules;
-  for (auto& make : feature_modules_) modules.push_back(make(*this));
+  modules.push_back(std::make_unique<opener::OpenerModule>(opener_));
+  modules.push_back(notifications::NotificationModule::create(config_->product_name(),
+                                                              config_->identifier(), *workers_));
   modules.push_back(std::make_unique<modules::AppModule>(modules::AppInfo{
       config_->product_name(), config_->version_text(), config_->identifier(), std::nullopt}));
   shell_ = modules::make_shell_modules(config_->identifier());
@@ -93,6 +74,26 @@ void Application::build() {
   bridge_ = std::make_unique<bridge::Bridge>(config_->access_list(), invoke_key_,
                                              config_->frontend_address(), host_->dispatcher(),
                                              std::move(modules));
+
+  // The window opens once the loop is running.
+  host_->dispatcher().post([this] {
+    if (auto opened = open_main_window(); !opened) {
+      fatal_exit(fatal_message(FatalFailure::Setup, opened.error()));
+    }
+  });
+  host_->run();
+  return 0;
+}
+
+Expected<void> Application::open_main_window() {
+  auto options = main_window_options(*config_, *bridge_);
+  options.hooks = main_window_hooks();
+  auto view = host_->open_main_window(std::move(options));
+  if (!view) return make_error(view.error());
+  main_view_ = std::move(*view);
+  host::NativeWindow* window = host_->native_main_window();
+  shell_.window->attach(modules::make_window_backend(window), modules::make_menu_presenter(window));
+  return {};
 }
 
 host::WebViewHooks Application::main_window_hooks() {
@@ -107,12 +108,6 @@ host::WebViewHooks Application::main_window_hooks() {
     modules::emit_drag_event(*events, drag);
   };
   return hooks;
-}
-
-void Application::attach_main_window(std::shared_ptr<host::WebView> view) {
-  main_view_ = std::move(view);
-  host::NativeWindow* window = host_->native_main_window();
-  shell_.window->attach(modules::make_window_backend(window), modules::make_menu_presenter(window));
 }
 
 }  // namespace zentario

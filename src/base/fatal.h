@@ -11,7 +11,7 @@ namespace zentario {
 enum class FatalFailure {
   ConfigurationThread,  // the thread that builds the configuration did not start
   Build,                // building the application failed
-  Setup,                // the setup step (the main window) failed
+  Setup,                // opening the main window failed
 };
 
 // The diagnostic line for a failure (without the line break). Line breaks in

@@ -63,6 +63,12 @@ class EngineHost {
   // The main window's handles once open_main_window succeeded, for the window
   // shell's modules; null before.
   virtual NativeWindow* native_main_window() { return nullptr; }
+  // One instance per user. True when another instance of the application
+  // runs: it has been asked to bring its window to the front (restored if
+  // minimised), and this process should end without opening a window or the
+  // profile. False when this process is the instance; a later start then
+  // brings this one's main window forward.
+  virtual bool hand_over_to_running_instance() = 0;
   // Runs the event loop until the main window is closed.
   virtual void run() = 0;
 };

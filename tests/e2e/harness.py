@@ -301,28 +301,42 @@ class ProgramTestCase(unittest.TestCase):
                 process.wait()
 
     # -- the program ---------------------------------------------------------
-    def start_program(self):
+    def start_program(self, env=None):
         """Runs the program; it opens https://app.localhost:PORT/ at once."""
-        with self.server.lock:
-            self.server.pages.setdefault(APP + "/", page())
-        self.program = subprocess.Popen([PROGRAM], env=self.env, start_new_session=True,
-                                        stdout=subprocess.DEVNULL)
-        self.addCleanup(self._stop_program)
+        self.start_process(env)
         return self.page(APP + "/")
 
-    def _stop_program(self):
+    def start_process(self, env=None):
+        """Runs one more copy of the program (with `env` over the test's own)."""
+        with self.server.lock:
+            self.server.pages.setdefault(APP + "/", page())
+        process = subprocess.Popen([PROGRAM], env=dict(self.env, **(env or {})),
+                                   start_new_session=True, stdout=subprocess.DEVNULL)
+        self.addCleanup(self._stop_program, process)
+        self.program = process
+        return process
+
+    @staticmethod
+    def _stop_program(program):
         # The engine's helper processes share the program's process group.
-        if self.program.poll() is None:
-            os.killpg(self.program.pid, signal.SIGTERM)
+        if program.poll() is None:
+            os.killpg(program.pid, signal.SIGTERM)
             try:
-                self.program.wait(timeout=10)
+                program.wait(timeout=10)
             except subprocess.TimeoutExpired:
-                os.killpg(self.program.pid, signal.SIGKILL)
-                self.program.wait()
+                os.killpg(program.pid, signal.SIGKILL)
+                program.wait()
         try:
-            os.killpg(self.program.pid, signal.SIGKILL)
+            os.killpg(program.pid, signal.SIGKILL)
         except ProcessLookupError:
             pass
+
+    def wait_exit(self, program):
+        """The program's exit status, once it has ended by itself."""
+        try:
+            return program.wait(timeout=HANG_GUARD_SECONDS)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("gave up waiting for the program to end") from None
 
     def page(self, name):
         return Page(self.server, name)

@@ -1,7 +1,11 @@
 // The whole program with the engine double beside it: it opens its one window
 // with the page scripts in their order, loads the application address, and
-// ends with status 0 when the window is closed.
+// ends with status 0 when the window is closed. A second start hands over to
+// the first.
 #include <windows.h>
+// After windows.h, which they need.
+#include <knownfolders.h>
+#include <shlobj.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -51,7 +55,44 @@ HWND main_window_of(DWORD process) {
   return search.found;
 }
 
+// The main window's remembered placement in the program's profile; each test
+// that reads the first start's size begins without one.
+std::filesystem::path placement_file() {
+  PWSTR folder = nullptr;
+  SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &folder);
+  std::filesystem::path path(folder);
+  CoTaskMemFree(folder);
+  return path / std::string(zentario::config::build::kApplicationIdentifier) / "window-placement";
+}
+
+struct Bounds {
+  POINT corner;  // outer
+  SIZE client;
+  bool operator==(const Bounds& other) const {
+    return corner.x == other.corner.x && corner.y == other.corner.y &&
+           client.cx == other.client.cx && client.cy == other.client.cy;
+  }
+};
+
+Bounds bounds_of(HWND window) {
+  RECT outer{};
+  RECT client{};
+  GetWindowRect(window, &outer);
+  GetClientRect(window, &client);
+  return {{outer.left, outer.top}, {client.right, client.bottom}};
+}
+
+template <typename Condition>
+bool eventually(Condition condition) {
+  for (int attempt = 0; attempt < 1200; ++attempt) {
+    if (condition()) return true;
+    Sleep(100);
+  }
+  return condition();
+}
+
 TEST(ProgramWithEngine, OpensTheWindowWithThePageScriptsAndEndsWhenItCloses) {
+  std::filesystem::remove(placement_file());
   wchar_t own_path[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, own_path, MAX_PATH);
   const std::filesystem::path journal =
@@ -99,6 +140,81 @@ TEST(ProgramWithEngine, OpensTheWindowWithThePageScriptsAndEndsWhenItCloses) {
   const auto result = program.wait();
   EXPECT_EQ(result.exit_status, 0u) << result.output;
   SetEnvironmentVariableW(L"ZENTARIO_ENGINE_JOURNAL", nullptr);
+}
+
+TEST(ProgramWithEngine, ASecondStartRestoresTheFirstWindowAndEnds) {
+  zentario::testing::Child first(L"zentario-ai.exe");
+  ASSERT_TRUE(first.started());
+  HWND window = nullptr;
+  ASSERT_TRUE(eventually([&] { return (window = main_window_of(first.id())) != nullptr; }))
+      << "no window titled \"ZENTARIO AI\"";
+  ShowWindow(window, SW_MINIMIZE);
+  ASSERT_TRUE(eventually([&] { return IsIconic(window) != FALSE; }));
+
+  zentario::testing::Child second(L"zentario-ai.exe");
+  ASSERT_TRUE(second.started());
+  const auto handed_over = second.wait();
+  EXPECT_EQ(handed_over.exit_status, 0u) << handed_over.output;
+  EXPECT_TRUE(eventually([&] { return IsIconic(window) == FALSE; })) << "still minimised";
+  EXPECT_TRUE(IsWindowVisible(window));
+  EXPECT_EQ(main_window_of(first.id()), window);
+
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  const auto result = first.wait();
+  EXPECT_EQ(result.exit_status, 0u) << result.output;
+}
+
+HWND start_and_find_window(zentario::testing::Child& program) {
+  HWND window = nullptr;
+  eventually([&] { return (window = main_window_of(program.id())) != nullptr; });
+  return window;
+}
+
+void close_and_wait(HWND window, zentario::testing::Child& program) {
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  const auto result = program.wait();
+  EXPECT_EQ(result.exit_status, 0u) << result.output;
+}
+
+TEST(ProgramWithEngine, TheWindowReopensWhereItWasLeft) {
+  std::filesystem::remove(placement_file());
+  Bounds moved{};
+  {
+    zentario::testing::Child program(L"zentario-ai.exe");
+    HWND window = start_and_find_window(program);
+    ASSERT_NE(window, nullptr);
+    // A client area of 900 x 700 with its frame's corner at (100, 80).
+    RECT outer{0, 0, 900, 700};
+    AdjustWindowRectEx(&outer, static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)));
+    SetWindowPos(window, nullptr, 100, 80, outer.right - outer.left, outer.bottom - outer.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_TRUE(eventually([&] { return bounds_of(window).client.cx == 900; }));
+    moved = bounds_of(window);
+    EXPECT_EQ(moved, (Bounds{{100, 80}, {900, 700}}));
+    close_and_wait(window, program);
+  }
+  {
+    zentario::testing::Child program(L"zentario-ai.exe");
+    HWND window = start_and_find_window(program);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(bounds_of(window), moved);
+    EXPECT_FALSE(IsZoomed(window));
+    ShowWindowAsync(window, SW_MAXIMIZE);
+    ASSERT_TRUE(eventually([&] { return IsZoomed(window) != FALSE; }));
+    close_and_wait(window, program);
+  }
+  {
+    zentario::testing::Child program(L"zentario-ai.exe");
+    HWND window = start_and_find_window(program);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(IsZoomed(window));
+    // Leaving the maximised state goes back to the bounds from before.
+    ShowWindowAsync(window, SW_RESTORE);
+    EXPECT_TRUE(eventually([&] { return !IsZoomed(window) && bounds_of(window) == moved; }));
+    close_and_wait(window, program);
+  }
+  std::filesystem::remove(placement_file());
 }
 
 }  // namespace

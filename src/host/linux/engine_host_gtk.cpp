@@ -10,8 +10,10 @@
 #include "host/linux/engine_context.h"
 #include "host/linux/gtk_main_window.h"
 #include "host/linux/native_window.h"
+#include "host/linux/single_instance.h"
 #include "host/linux/ui_dispatcher.h"
 #include "host/profile_folder.h"
+#include "host/window_placement_file.h"
 
 namespace zentario::host {
 
@@ -40,13 +42,17 @@ class GtkEngineHost final : public EngineHost {
     if (!context_) {
       auto profile = prepare_profile_folder(g_get_user_data_dir(), options_.application_identifier);
       if (!profile) return make_error(profile.error());
-      context_ = linux_host::create_web_context(*profile, trusted_ ? &*trusted_ : nullptr);
+      profile_ = *profile;
+      context_ = linux_host::create_web_context(profile_, trusted_ ? &*trusted_ : nullptr);
     }
-    window_ = std::make_unique<linux_host::MainWindow>(context_.get(), std::move(options), [this] {
-      window_closed_ = true;
-      native_ = NativeWindow{};
-      g_main_loop_quit(loop_);
-    });
+    GtkApplication* application = instance_ ? instance_->application() : nullptr;
+    window_ = std::make_unique<linux_host::MainWindow>(
+        context_.get(), application, std::move(options), load_window_placement(profile_), [this] {
+          window_closed_ = true;
+          native_ = NativeWindow{};
+          save_window_placement(profile_, window_->placement());
+          g_main_loop_quit(loop_);
+        });
     native_.window = window_->window();
     native_.web_view = GTK_WIDGET(window_->web_view()->view());
     g_signal_connect(native_.web_view, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer native) {
@@ -60,6 +66,14 @@ class GtkEngineHost final : public EngineHost {
     return native_.window != nullptr ? &native_ : nullptr;
   }
 
+  bool hand_over_to_running_instance() override {
+    instance_ =
+        std::make_unique<linux_host::SingleInstance>(options_.application_identifier, [this] {
+          if (window_ && native_.window != nullptr) window_->present();
+        });
+    return instance_->handed_over();
+  }
+
   // The window may be opened from inside the loop (work posted before run()).
   void run() override {
     if (!window_closed_) g_main_loop_run(loop_);
@@ -70,6 +84,8 @@ class GtkEngineHost final : public EngineHost {
   std::optional<linux_host::TrustedHostCertificate> trusted_;
   linux_host::GlibDispatcher dispatcher_;
   GMainLoop* loop_;
+  std::unique_ptr<linux_host::SingleInstance> instance_;
+  std::filesystem::path profile_;
   GObjectPtr<WebKitWebContext> context_;
   std::unique_ptr<linux_host::MainWindow> window_;
   NativeWindow native_;

@@ -1,6 +1,7 @@
 #include "host/linux/gtk_main_window.h"
 
 #include <utility>
+#include <vector>
 
 #include "host/linux/file_drop.h"
 #include "host/linux/gobject_ptr.h"
@@ -55,9 +56,35 @@ void set_icon(GtkWindow* window, const WindowIcon& icon) {
   gtk_window_set_icon(window, pixbuf.get());
 }
 
+// The monitors' work areas, the primary's first.
+std::vector<ScreenRect> work_areas(GdkDisplay* display) {
+  std::vector<ScreenRect> areas;
+  GdkMonitor* primary = gdk_display_get_primary_monitor(display);
+  auto add = [&areas](GdkMonitor* monitor) {
+    GdkRectangle area{};
+    gdk_monitor_get_workarea(monitor, &area);
+    areas.push_back({area.x, area.y, area.width, area.height});
+  };
+  if (primary != nullptr) add(primary);
+  for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+    if (monitor != primary) add(monitor);
+  }
+  return areas;
+}
+
+// States whose size and position are the desktop's, not the user's.
+// How long the window must stay still before its bounds are taken.
+constexpr guint kSettleMilliseconds = 250;
+
+constexpr auto kNotNormal =
+    static_cast<GdkWindowState>(GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN |
+                                GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_TILED);
+
 }  // namespace
 
-MainWindow::MainWindow(WebKitWebContext* context, WindowOptions options,
+MainWindow::MainWindow(WebKitWebContext* context, GtkApplication* application,
+                       WindowOptions options, const std::optional<WindowPlacement>& saved,
                        std::function<void()> on_closed)
     : web_view_(std::make_shared<WebViewGtk>(options.label, std::move(options.hooks))),
       on_closed_(std::move(on_closed)) {
@@ -77,14 +104,27 @@ MainWindow::MainWindow(WebKitWebContext* context, WindowOptions options,
   g_signal_connect(view, "key-press-event", G_CALLBACK(on_key_press), nullptr);
 
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  // Before the window maps, so the desktop knows it by the application's identifier.
+  if (application != nullptr) gtk_window_set_application(window_, application);
   gtk_window_set_title(window_, options.title.c_str());
-  gtk_window_set_default_size(window_, options.width, options.height);
+  const auto start = decide_start_placement(
+      saved, work_areas(gtk_widget_get_display(GTK_WIDGET(window_))),
+      {options.width, options.height, options.min_width, options.min_height});
+  gtk_window_set_default_size(window_, start.width, start.height);
+  if (start.position) gtk_window_move(window_, start.position->x, start.position->y);
+  if (start.maximized) gtk_window_maximize(window_);
+  placement_ = {{start.position ? start.position->x : 0, start.position ? start.position->y : 0,
+                 start.width, start.height},
+                start.maximized};
   GdkGeometry hints{};
   hints.min_width = options.min_width;
   hints.min_height = options.min_height;
   gtk_window_set_geometry_hints(window_, nullptr, &hints, GDK_HINT_MIN_SIZE);
   if (options.icon) set_icon(window_, *options.icon);
   g_signal_connect(window_, "destroy", G_CALLBACK(on_window_destroy), this);
+  g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
+  g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
+  g_signal_connect(window_, "window-state-event", G_CALLBACK(on_state_change), this);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view));
   gtk_widget_show_all(GTK_WIDGET(window_));
   gtk_widget_grab_focus(GTK_WIDGET(view));
@@ -92,14 +132,71 @@ MainWindow::MainWindow(WebKitWebContext* context, WindowOptions options,
 }
 
 MainWindow::~MainWindow() {
+  stop_settling();
   if (window_ == nullptr) return;
   g_signal_handlers_disconnect_by_data(window_, this);
   gtk_widget_destroy(GTK_WIDGET(window_));
   window_ = nullptr;
 }
 
+void MainWindow::present() {
+  if (window_ == nullptr) return;
+  gtk_window_deiconify(window_);
+  gtk_window_present(window_);
+}
+
+gboolean MainWindow::on_configure(GtkWidget* /*widget*/, GdkEventConfigure* /*event*/,
+                                  gpointer self) {
+  // The manager may report a maximised size before it reports the state, so
+  // the bounds are read once the window has settled.
+  auto* window = static_cast<MainWindow*>(self);
+  if (window->settle_source_ != 0) g_source_remove(window->settle_source_);
+  window->settle_source_ = g_timeout_add(kSettleMilliseconds, on_settled, self);
+  return FALSE;
+}
+
+gboolean MainWindow::on_settled(gpointer self) {
+  auto* window = static_cast<MainWindow*>(self);
+  window->settle_source_ = 0;
+  window->record_normal_bounds();
+  return G_SOURCE_REMOVE;
+}
+
+gboolean MainWindow::on_delete(GtkWidget* /*widget*/, GdkEvent* /*event*/, gpointer self) {
+  static_cast<MainWindow*>(self)->record_normal_bounds();
+  return FALSE;
+}
+
+void MainWindow::record_normal_bounds() {
+  if (window_ == nullptr) return;
+  GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window_));
+  if (surface == nullptr || (gdk_window_get_state(surface) & kNotNormal) != 0) return;
+  // The outer corner, where gtk_window_move puts it back, and the inner size.
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  gtk_window_get_position(window_, &x, &y);
+  gtk_window_get_size(window_, &width, &height);
+  placement_.bounds = {x, y, width, height};
+}
+
+void MainWindow::stop_settling() {
+  if (settle_source_ != 0) g_source_remove(settle_source_);
+  settle_source_ = 0;
+}
+
+gboolean MainWindow::on_state_change(GtkWidget* /*widget*/, GdkEventWindowState* event,
+                                     gpointer self) {
+  auto* window = static_cast<MainWindow*>(self);
+  if ((event->changed_mask & GDK_WINDOW_STATE_MAXIMIZED) != 0)
+    window->placement_.maximized = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+  return FALSE;
+}
+
 void MainWindow::on_window_destroy(GtkWidget* /*widget*/, gpointer self) {
   auto* window = static_cast<MainWindow*>(self);
+  window->stop_settling();
   window->window_ = nullptr;
   if (window->on_closed_) window->on_closed_();
 }

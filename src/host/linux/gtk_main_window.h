@@ -5,30 +5,49 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "host/engine_host.h"
 #include "host/linux/web_view_gtk.h"
+#include "host/window_placement.h"
 
 namespace zentario::host::linux_host {
 
 class MainWindow {
  public:
-  // Shows the window and starts loading options.address. on_closed runs
-  // once, when the window is gone.
-  MainWindow(WebKitWebContext* context, WindowOptions options, std::function<void()> on_closed);
+  // Shows the window and starts loading options.address. The window joins
+  // `application` when there is one, and opens where `saved` says as far as
+  // the monitors allow (the first start's size, centred, without it).
+  // on_closed runs once, when the window is gone.
+  MainWindow(WebKitWebContext* context, GtkApplication* application, WindowOptions options,
+             const std::optional<WindowPlacement>& saved, std::function<void()> on_closed);
   ~MainWindow();
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
 
   std::shared_ptr<WebViewGtk> web_view() const { return web_view_; }
   GtkWindow* window() const { return window_; }
+  // Brings the window to the front, restored if it was minimised.
+  void present();
+  // Its normal bounds and maximised state as last seen, also once it is gone.
+  const WindowPlacement& placement() const { return placement_; }
 
  private:
   static void on_window_destroy(GtkWidget* widget, gpointer self);
+  static gboolean on_configure(GtkWidget* widget, GdkEventConfigure* event, gpointer self);
+  static gboolean on_settled(gpointer self);
+  static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer self);
+  static gboolean on_state_change(GtkWidget* widget, GdkEventWindowState* event, gpointer self);
 
   std::shared_ptr<WebViewGtk> web_view_;
   GtkWindow* window_ = nullptr;  // owned by GTK's list of toplevels until destroyed
   std::function<void()> on_closed_;
+  // The normal bounds as last seen, for a window closed while maximised.
+  void record_normal_bounds();
+  void stop_settling();
+
+  WindowPlacement placement_;
+  guint settle_source_ = 0;
 };
 
 }  // namespace zentario::host::linux_host

@@ -14,12 +14,14 @@
 #include "base/windows/system_error.h"
 #include "host/engine_host.h"
 #include "host/profile_folder.h"
+#include "host/window_placement_file.h"
 #include "host/windows/engine_creation.h"
 #include "host/windows/file_drop_windows.h"
 #include "host/windows/main_window_windows.h"
 #include "host/windows/native_window.h"
 #include "host/windows/runtime_check.h"
 #include "host/windows/runtime_missing_dialog.h"
+#include "host/windows/single_instance_windows.h"
 #include "host/windows/ui_dispatcher_windows.h"
 #include "host/windows/web_view_windows.h"
 #include "zentario_host_embedded.h"
@@ -98,7 +100,8 @@ class WindowsEngineHost final : public EngineHost {
       if (!user_folder) return make_error(user_folder.error());
       auto profile = prepare_profile_folder(*user_folder, options_.application_identifier);
       if (!profile) return make_error(profile.error());
-      auto environment = windows_host::create_environment(*profile);
+      profile_ = *profile;
+      auto environment = windows_host::create_environment(profile_);
       if (!environment) return make_error(environment.error());
       environment_ = std::move(*environment);
     }
@@ -119,6 +122,13 @@ class WindowsEngineHost final : public EngineHost {
 
   NativeWindow* native_main_window() override {
     return native_.window != nullptr ? &native_ : nullptr;
+  }
+
+  bool hand_over_to_running_instance() override {
+    instance_ = std::make_unique<windows_host::SingleInstance>(options_.application_identifier);
+    if (!instance_->running_elsewhere()) return false;
+    windows_host::activate_running_instance(options_.application_identifier);
+    return true;
   }
 
   // The window may be opened from inside the loop (work posted before run()).
@@ -153,11 +163,13 @@ class WindowsEngineHost final : public EngineHost {
     events.closed = [this] {
       window_closed_ = true;
       native_ = NativeWindow{};
+      if (window_) save_window_placement(profile_, window_->placement());
       PostQuitMessage(0);
     };
-    auto window = MainWindow::create(options, std::move(events));
+    auto window = MainWindow::create(options, load_window_placement(profile_), std::move(events));
     if (!window) return make_error(window.error());
     window_ = std::move(*window);
+    if (instance_) window_->answer_activation(options_.application_identifier);
 
     auto controller = windows_host::create_controller(*environment_, window_->view_container());
     if (!controller) return make_error(controller.error());
@@ -183,7 +195,9 @@ class WindowsEngineHost final : public EngineHost {
   OleSession ole_;  // first in, last out: every COM object below needs it
   EngineOptions options_;
   bool runtime_installed_;
+  std::unique_ptr<windows_host::SingleInstance> instance_;
   WindowsUiDispatcher dispatcher_;
+  std::filesystem::path profile_;
   ComPtr<webview2::ICoreWebView2Environment> environment_;
   std::shared_ptr<WindowsWebView> view_;
   std::unique_ptr<MainWindow> window_;

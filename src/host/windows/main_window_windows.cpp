@@ -2,8 +2,10 @@
 
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "base/windows/system_error.h"
+#include "host/windows/single_instance_windows.h"
 
 namespace zentario::host::windows_host {
 namespace {
@@ -41,6 +43,28 @@ void register_classes() {
   container_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   container_class.lpszClassName = kContainerClass;
   RegisterClassExW(&container_class);
+}
+
+BOOL CALLBACK add_work_area(HMONITOR monitor, HDC, LPRECT, LPARAM context) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetMonitorInfoW(monitor, &info)) return TRUE;
+  auto& areas = *reinterpret_cast<std::vector<ScreenRect>*>(context);
+  const RECT& work = info.rcWork;
+  const ScreenRect area{work.left, work.top, work.right - work.left, work.bottom - work.top};
+  if ((info.dwFlags & MONITORINFOF_PRIMARY) != 0) {
+    areas.insert(areas.begin(), area);
+  } else {
+    areas.push_back(area);
+  }
+  return TRUE;
+}
+
+// The monitors' work areas, the primary's first.
+std::vector<ScreenRect> work_areas() {
+  std::vector<ScreenRect> areas;
+  EnumDisplayMonitors(nullptr, nullptr, add_work_area, reinterpret_cast<LPARAM>(&areas));
+  return areas;
 }
 
 }  // namespace
@@ -87,14 +111,18 @@ HICON icon_from_pixels(const WindowIcon& icon) {
   return result;
 }
 
-MainWindow::MainWindow(const WindowOptions& options, Events events)
+MainWindow::MainWindow(const WindowOptions& options, const StartPlacement& start, Events events)
     : events_(std::move(events)), min_client_{options.min_width, options.min_height} {
   register_classes();
   if (options.icon) icon_ = icon_from_pixels(*options.icon);
-  const SIZE size = outer_size(options.width, options.height);
-  window_ = CreateWindowExW(kExtendedStyle, kWindowClass, windows::widen(options.title).c_str(),
-                            kStyle, CW_USEDEFAULT, CW_USEDEFAULT, size.cx, size.cy, nullptr,
-                            nullptr, GetModuleHandleW(nullptr), nullptr);
+  const SIZE size = outer_size(start.width, start.height);
+  const int x = start.position ? start.position->x : CW_USEDEFAULT;
+  const int y = start.position ? start.position->y : CW_USEDEFAULT;
+  placement_ = {{start.position ? x : 0, start.position ? y : 0, start.width, start.height},
+                start.maximized};
+  window_ =
+      CreateWindowExW(kExtendedStyle, kWindowClass, windows::widen(options.title).c_str(), kStyle,
+                      x, y, size.cx, size.cy, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (window_ == nullptr) return;
   SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&window_procedure));
@@ -113,14 +141,16 @@ MainWindow::MainWindow(const WindowOptions& options, Events events)
   }
 }
 
-Expected<std::unique_ptr<MainWindow>> MainWindow::create(const WindowOptions& options,
-                                                         Events events) {
-  std::unique_ptr<MainWindow> window(new MainWindow(options, std::move(events)));
+Expected<std::unique_ptr<MainWindow>> MainWindow::create(
+    const WindowOptions& options, const std::optional<WindowPlacement>& saved, Events events) {
+  const StartPlacement start = decide_start_placement(
+      saved, work_areas(), {options.width, options.height, options.min_width, options.min_height});
+  std::unique_ptr<MainWindow> window(new MainWindow(options, start, std::move(events)));
   if (window->window_ == nullptr || window->container_ == nullptr) {
     return make_error("could not create the main window: " +
                       windows::os_error_text(GetLastError()));
   }
-  ShowWindow(window->window_, SW_SHOWNORMAL);
+  ShowWindow(window->window_, start.maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
   UpdateWindow(window->window_);
   SetFocus(window->window_);
   return window;
@@ -136,6 +166,21 @@ void MainWindow::destroy_view_container() {
   if (container_ != nullptr) DestroyWindow(container_);
 }
 
+void MainWindow::record_normal_bounds() {
+  if (window_ == nullptr || IsIconic(window_) || IsZoomed(window_)) return;
+  RECT outer{};
+  RECT client{};
+  if (!GetWindowRect(window_, &outer) || !GetClientRect(window_, &client)) return;
+  placement_.bounds = {outer.left, outer.top, client.right, client.bottom};
+}
+
+void MainWindow::answer_activation(const std::string& identifier) {
+  if (window_ == nullptr) return;
+  instance_property_ = instance_window_property(identifier);
+  activation_message_ = activation_message(identifier);
+  SetPropW(window_, instance_property_.c_str(), reinterpret_cast<HANDLE>(1));
+}
+
 LRESULT CALLBACK MainWindow::window_procedure(HWND window, UINT message, WPARAM wparam,
                                               LPARAM lparam) {
   auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
@@ -144,6 +189,11 @@ LRESULT CALLBACK MainWindow::window_procedure(HWND window, UINT message, WPARAM 
 }
 
 LRESULT MainWindow::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (activation_message_ != 0 && message == activation_message_) {
+    if (IsIconic(window_)) ShowWindow(window_, SW_RESTORE);
+    SetForegroundWindow(window_);
+    return 0;
+  }
   switch (message) {
     case WM_GETMINMAXINFO: {
       const SIZE minimum = outer_size(min_client_.cx, min_client_.cy);
@@ -152,6 +202,9 @@ LRESULT MainWindow::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     }
     case WM_SIZE:
+      if (wparam == SIZE_MAXIMIZED) placement_.maximized = true;
+      if (wparam == SIZE_RESTORED) placement_.maximized = false;
+      record_normal_bounds();
       if (container_ != nullptr) {
         MoveWindow(container_, 0, 0, LOWORD(lparam), HIWORD(lparam), TRUE);
       }
@@ -160,10 +213,12 @@ LRESULT MainWindow::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
       if (events_.focused) events_.focused();
       return 0;
     case WM_MOVE:
+      record_normal_bounds();
       if (events_.moved) events_.moved();
       return 0;
     case WM_DESTROY: {
       HWND window = std::exchange(window_, nullptr);
+      if (!instance_property_.empty()) RemovePropW(window, instance_property_.c_str());
       SetWindowLongPtrW(window, GWLP_USERDATA, 0);
       if (events_.closed) events_.closed();
       return 0;

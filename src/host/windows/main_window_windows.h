@@ -6,9 +6,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "base/expected.h"
 #include "host/engine_host.h"
+#include "host/window_placement.h"
 
 namespace zentario::host::windows_host {
 
@@ -23,8 +26,11 @@ class MainWindow {
   };
 
   // Creates and shows the window: title, inner size, minimum inner size and
-  // icon from `options`.
-  static Expected<std::unique_ptr<MainWindow>> create(const WindowOptions& options, Events events);
+  // icon from `options`; where `saved` says as far as the monitors allow (the
+  // first start's size, centred, without it).
+  static Expected<std::unique_ptr<MainWindow>> create(const WindowOptions& options,
+                                                      const std::optional<WindowPlacement>& saved,
+                                                      Events events);
   ~MainWindow();
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
@@ -33,9 +39,16 @@ class MainWindow {
   HWND view_container() const { return container_; }
   // Ends the view's container; the window stays, empty.
   void destroy_view_container();
+  // Marks the window as the running instance's of `identifier`, so a later
+  // start finds it and can ask it to come to the front (restored if minimised).
+  void answer_activation(const std::string& identifier);
+  // Its normal bounds (outer corner, inner size) and maximised state as last
+  // seen, also once it is gone.
+  const WindowPlacement& placement() const { return placement_; }
 
  private:
-  MainWindow(const WindowOptions& options, Events events);
+  MainWindow(const WindowOptions& options, const StartPlacement& start, Events events);
+  void record_normal_bounds();
   static LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   static LRESULT CALLBACK container_procedure(HWND window, UINT message, WPARAM wparam,
                                               LPARAM lparam);
@@ -46,6 +59,9 @@ class MainWindow {
   HICON icon_ = nullptr;  // owned when made from the options' pixels
   HWND window_ = nullptr;
   HWND container_ = nullptr;
+  std::wstring instance_property_;  // set while the window answers activation
+  UINT activation_message_ = 0;
+  WindowPlacement placement_;
 };
 
 // An icon from straight RGBA pixels; null when the pixels do not make one.

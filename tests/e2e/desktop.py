@@ -1,0 +1,119 @@
+"""The X desktop around the program: a real window manager, and the program's
+windows and engine processes as the user and the system see them."""
+
+import os
+import re
+import shutil
+import subprocess
+
+from harness import wait_until
+
+TITLE = "ZENTARIO AI"
+TOOLS = ("openbox", "xdotool", "xprop", "xwininfo")
+
+
+def tools_missing():
+    return [tool for tool in TOOLS if shutil.which(tool) is None]
+
+
+def _run(*command):
+    return subprocess.run(command, capture_output=True, text=True, check=False)
+
+
+def _manager_running():
+    root = _run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK").stdout
+    found = re.search(r"window id # (0x[0-9a-f]+)", root)
+    # A manager that went away leaves its old window's id behind.
+    return bool(found) and "Openbox" in _run("xprop", "-id", found.group(1),
+                                              "_NET_WM_NAME").stdout
+
+
+def start_window_manager(test):
+    """Runs openbox on the display for the rest of the test."""
+    manager = subprocess.Popen(["openbox", "--sm-disable"], env=test.env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    test.addCleanup(test._stop, manager)
+    wait_until(_manager_running, "the window manager")
+
+
+def program_windows():
+    """The program's visible top-level windows, by title."""
+    found = _run("xdotool", "search", "--onlyvisible", "--name", f"^{TITLE}$").stdout
+    return found.split()
+
+
+def only_window():
+    def single():
+        windows = program_windows()
+        return windows[0] if len(windows) == 1 else None
+    return wait_until(single, "one program window")
+
+
+def geometry(window):
+    """(x, y, width, height) of the window's inner area on the screen."""
+    info = _run("xwininfo", "-id", window).stdout
+    value = lambda name: int(re.search(name + r":\s+(-?\d+)", info).group(1))
+    return (value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"),
+            value("Height"))
+
+
+def outer_corner(window):
+    """Where the window's frame begins: its inner corner less the frame's
+    left and top extents."""
+    extents = _run("xprop", "-id", window, "_NET_FRAME_EXTENTS").stdout
+    left, _, top, _ = (int(n) for n in re.findall(r"\d+", extents.split("=", 1)[1]))
+    x, y, _, _ = geometry(window)
+    return x - left, y - top
+
+
+def wm_state(window):
+    return _run("xprop", "-id", window, "_NET_WM_STATE").stdout
+
+
+def maximized(window):
+    state = wm_state(window)
+    return "_NET_WM_STATE_MAXIMIZED_VERT" in state and "_NET_WM_STATE_MAXIMIZED_HORZ" in state
+
+
+def hidden(window):
+    return "_NET_WM_STATE_HIDDEN" in wm_state(window)
+
+
+def move_and_resize(window, x, y, width, height):
+    _run("xdotool", "windowsize", "--sync", window, str(width), str(height))
+    _run("xdotool", "windowmove", "--sync", window, str(x), str(y))
+
+
+def toggle_maximized(window):
+    """A double click on the title bar, as the user would."""
+    x, y, width, _ = geometry(window)
+    _run("xdotool", "mousemove", str(x + width // 2), str(y - 8), "click", "--repeat", "2",
+         "--delay", "80", "1")
+
+
+def minimize(window):
+    _run("xdotool", "windowminimize", "--sync", window)
+
+
+def close(window):
+    """Alt+F4 on the focused window: the manager asks the program to close it."""
+    _run("xdotool", "windowactivate", "--sync", window)
+    _run("xdotool", "key", "--clearmodifiers", "alt+F4")
+
+
+def web_processes(home):
+    """The engine's web processes of the user whose home folder is `home`."""
+    count = 0
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/comm") as f:
+                if not f.read().startswith("WebKitWebProces"):
+                    continue
+            with open(f"/proc/{entry}/environ", "rb") as f:
+                if f"HOME={home}".encode() in f.read().split(b"\0"):
+                    count += 1
+        except OSError:
+            continue
+    return count

@@ -1,0 +1,102 @@
+"""The program's one window on a real desktop: one instance per user, and a
+window that opens where it was left."""
+
+import os
+import unittest
+
+import desktop
+from harness import APP, ProgramTestCase, wait_until
+
+
+SCREEN = (1920, 1080)  # the display's one monitor, without panels
+
+
+class DesktopTestCase(ProgramTestCase):
+    def setUp(self):
+        missing = desktop.tools_missing()
+        if missing:
+            self.skipTest("missing: " + ", ".join(missing))
+        super().setUp()
+        desktop.start_window_manager(self)
+
+    def start_and_load(self):
+        app = self.start_program()
+        app.wait_loaded()
+        return self.program, desktop.only_window()
+
+    def assert_centred(self, window):
+        _, _, width, height = desktop.geometry(window)
+        self.assertEqual(desktop.outer_corner(window),
+                         ((SCREEN[0] - width) // 2, (SCREEN[1] - height) // 2))
+
+    def close_and_wait(self, program, window):
+        desktop.close(window)
+        self.assertEqual(self.wait_exit(program), 0)
+
+
+class OneInstanceTest(DesktopTestCase):
+    def test_a_second_start_brings_the_window_forward_and_ends(self):
+        first, window = self.start_and_load()
+        home = self.env["HOME"]
+        wait_until(lambda: desktop.web_processes(home) == 1, "the engine's web process")
+        desktop.minimize(window)
+        wait_until(lambda: desktop.hidden(window), "the window to be minimised")
+
+        second = self.start_process()
+        self.assertEqual(self.wait_exit(second), 0)
+        wait_until(lambda: not desktop.hidden(window), "the window to be restored")
+        self.assertEqual(desktop.program_windows(), [window])
+        self.assertEqual(desktop.web_processes(home), 1)
+        self.assertIsNone(first.poll())
+        # The first instance's page is the one the user still has.
+        self.assertEqual(self.page(APP + "/").run("return location.href;"), f"https://{APP}/")
+
+        # Once the first has ended, a start is the instance again.
+        self.close_and_wait(first, window)
+        self.start_and_load()
+
+    def test_without_a_session_bus_the_program_starts_alone(self):
+        self.start_program(env={"DBUS_SESSION_BUS_ADDRESS": "unix:path=/nonexistent/bus"})
+        self.page(APP + "/").wait_loaded()
+        desktop.only_window()
+
+
+class WindowPlacementTest(DesktopTestCase):
+    def test_size_position_and_maximised_state_come_back(self):
+        program, window = self.start_and_load()
+        self.assertEqual(desktop.geometry(window)[2:], (1280, 820))
+        self.assert_centred(window)
+
+        desktop.move_and_resize(window, 150, 120, 900, 700)
+        wait_until(lambda: desktop.geometry(window)[2:] == (900, 700), "the new size")
+        moved = desktop.geometry(window)
+        self.close_and_wait(program, window)
+
+        program, window = self.start_and_load()
+        self.assertEqual(desktop.geometry(window), moved)
+        self.assertFalse(desktop.maximized(window))
+
+        desktop.toggle_maximized(window)
+        wait_until(lambda: desktop.maximized(window), "the window to be maximised")
+        self.close_and_wait(program, window)
+
+        program, window = self.start_and_load()
+        wait_until(lambda: desktop.maximized(window), "the window to open maximised")
+        # Leaving the maximised state goes back to the bounds from before.
+        desktop.toggle_maximized(window)
+        wait_until(lambda: not desktop.maximized(window), "the window to be restored")
+        wait_until(lambda: desktop.geometry(window) == moved, "the earlier bounds")
+        self.close_and_wait(program, window)
+
+    def test_a_position_on_no_monitor_is_ignored(self):
+        profile = os.path.join(self.env["XDG_DATA_HOME"], "ai.zentario.desktop.e2e")
+        os.makedirs(profile)
+        with open(os.path.join(profile, "window-placement"), "w") as f:
+            f.write("x=5000\ny=4000\nwidth=900\nheight=700\nmaximized=false\n")
+        _, window = self.start_and_load()
+        self.assertEqual(desktop.geometry(window)[2:], (900, 700))
+        self.assert_centred(window)
+
+
+if __name__ == "__main__":
+    unittest.main()
