@@ -1,10 +1,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 
 #include "module_harness.h"
 #include "shell/accelerator.h"
+#include "shell/command_table.h"
 #include "shell/event_hub.h"
 #include "shell/event_module.h"
 #include "shell/image_module.h"
@@ -76,6 +78,30 @@ TEST(ImageAndResources, RefusesWhatIsNotAnImage) {
   MenuModule menus(resources, std::make_shared<EventHub>(), nullptr);
   EXPECT_EQ(error_of(h.call(menus, "text", {{"rid", made->value}, {"kind", "MenuItem"}})),
             unknown_resource_error(made->value.get<std::uint32_t>()));
+}
+
+TEST(CommandTable, AFailureInAHandlerBecomesTheCallsError) {
+  struct Thrower : bridge::Module {
+    std::string_view name() const override { return "thrower"; }
+    bool handle(bridge::Invocation& call) override {
+      static const CommandTable<Thrower> commands = {
+          {"alloc", [](Thrower&, const bridge::Invocation&) { throw std::bad_alloc(); }},
+          {"json",
+           answers_with<Thrower>([](Thrower&, const bridge::Invocation& c) -> Expected<Json> {
+             return Json(c.args.json().at("missing").get<int>());
+           })},
+          {"other", [](Thrower&, const bridge::Invocation&) { throw 42; }},
+      };
+      return run_command(commands, *this, call);
+    }
+  } module;
+  Harness h;
+  EXPECT_THAT(error_of(h.call(module, "alloc")), HasSubstr("bad_alloc"));
+  EXPECT_THAT(error_of(h.call(module, "json")), HasSubstr("the command failed"));
+  EXPECT_EQ(error_of(h.call(module, "other")), "the command failed");
+  bool handled = true;
+  h.call(module, "nothing", Json::object(), &handled);
+  EXPECT_FALSE(handled);
 }
 
 TEST(Events, ListenersGetEmittedEventsUntilTheyUnlisten) {
@@ -225,6 +251,140 @@ TEST(Menus, BuildEditShowAndActivate) {
                   menus, "append",
                   {{"rid", menu[0]}, {"kind", "Menu"}, {"items", Json::array({menu[0], "Menu"})}})),
               HasSubstr("can't hold itself"));
+}
+
+// Menus a page builds to hurt: cycles, and trees too deep or too wide to show.
+class MenuTrees {
+ public:
+  MenuTrees() : menus(resources, std::make_shared<EventHub>(), presenter) {}
+
+  Json make(const char* kind) { return value_of(h.call(menus, "new", {{"kind", kind}}))[0]; }
+  std::optional<bridge::Answer> append(const Json& menu, const char* menu_kind, const Json& item,
+                                       const char* item_kind) {
+    return h.call(menus, "append",
+                  {{"rid", menu},
+                   {"kind", menu_kind},
+                   {"items", Json::array({Json::array({item, item_kind})})}});
+  }
+
+  Harness h;
+  std::shared_ptr<ResourceTable> resources = std::make_shared<ResourceTable>();
+  std::shared_ptr<FakePresenter> presenter = std::make_shared<FakePresenter>();
+  MenuModule menus;
+};
+
+TEST(Menus, RefuseEveryInsertionThatMakesACycle) {
+  MenuTrees t;
+  const Json a = t.make("Submenu");
+  const Json b = t.make("Submenu");
+  const Json c = t.make("Submenu");
+  const Json root = t.make("Menu");
+  EXPECT_THAT(error_of(t.append(a, "Submenu", a, "Submenu")), HasSubstr("can't hold itself"));
+  ASSERT_TRUE(t.append(a, "Submenu", b, "Submenu")->ok());
+  EXPECT_THAT(error_of(t.append(b, "Submenu", a, "Submenu")),
+              HasSubstr("can't hold a menu that holds it"));
+  ASSERT_TRUE(t.append(b, "Submenu", c, "Submenu")->ok());
+  EXPECT_THAT(error_of(t.append(c, "Submenu", a, "Submenu")),
+              HasSubstr("can't hold a menu that holds it"));
+  EXPECT_THAT(error_of(t.h.call(t.menus, "insert",
+                                {{"rid", c},
+                                 {"kind", "Submenu"},
+                                 {"items", Json::array({Json::array({b, "Submenu"})})},
+                                 {"position", 0}})),
+              HasSubstr("can't hold a menu that holds it"));
+  // The same submenu in two places is no cycle.
+  ASSERT_TRUE(t.append(root, "Menu", a, "Submenu")->ok());
+  ASSERT_TRUE(t.append(root, "Menu", c, "Submenu")->ok());
+
+  // Every walk of the menus still ends.
+  EXPECT_EQ(value_of(t.h.call(t.menus, "get", {{"rid", a}, {"kind", "Submenu"}, {"id", "none"}})),
+            Json(nullptr));
+  EXPECT_EQ(value_of(t.h.call(t.menus, "popup", {{"rid", root}, {"kind", "Menu"}})), Json(nullptr));
+  EXPECT_EQ(value_of(t.h.call(t.menus, "set_as_window_menu", {{"rid", root}, {"kind", "Menu"}})),
+            Json(nullptr));
+  EXPECT_EQ(value_of(t.h.call(t.menus, "items", {{"rid", c}, {"kind", "Submenu"}})), Json::array());
+}
+
+TEST(Menus, RefuseTreesTooDeepOrTooWideToShow) {
+  MenuTrees t;
+  // Built from the bottom up, the depth shows at each insertion.
+  Json inner = t.make("Submenu");
+  std::string refused;
+  for (std::size_t level = 2; level <= kMaxMenuDepth + 1 && refused.empty(); ++level) {
+    const Json outer = t.make("Submenu");
+    refused = error_of(t.append(outer, "Submenu", inner, "Submenu"));
+    if (refused == "<no error>") refused.clear();
+    inner = outer;
+  }
+  EXPECT_THAT(refused, HasSubstr("nests deeper than 32 levels"));
+
+  // Built from the top down, it shows when the menu is to be shown.
+  const Json top = t.make("Menu");
+  Json leaf = top;
+  const char* leaf_kind = "Menu";
+  for (std::size_t level = 0; level < kMaxMenuDepth + 1; ++level) {
+    const Json next = t.make("Submenu");
+    ASSERT_TRUE(t.append(leaf, leaf_kind, next, "Submenu")->ok()) << level;
+    leaf = next;
+    leaf_kind = "Submenu";
+  }
+  EXPECT_THAT(error_of(t.h.call(t.menus, "popup", {{"rid", top}, {"kind", "Menu"}})),
+              HasSubstr("nests deeper"));
+  EXPECT_THAT(error_of(t.h.call(t.menus, "set_as_window_menu", {{"rid", top}, {"kind", "Menu"}})),
+              HasSubstr("nests deeper"));
+  EXPECT_FALSE(t.presenter->shown);
+  EXPECT_FALSE(t.presenter->bar);
+
+  // Ten copies of ten copies of ...: few entries, but 10^k of them shown.
+  Json wide = t.make("Submenu");
+  for (int i = 0; i < 10; ++i)
+    ASSERT_TRUE(t.append(wide, "Submenu", t.make("MenuItem"), "MenuItem")->ok());
+  std::string too_wide;
+  for (int level = 0; level < 5 && too_wide.empty(); ++level) {
+    const Json outer = t.make("Submenu");
+    Json copies = Json::array();
+    for (int i = 0; i < 10; ++i) copies.push_back(Json::array({wide, "Submenu"}));
+    too_wide = error_of(
+        t.h.call(t.menus, "append", {{"rid", outer}, {"kind", "Submenu"}, {"items", copies}}));
+    if (too_wide == "<no error>") too_wide.clear();
+    wide = outer;
+  }
+  EXPECT_THAT(too_wide, HasSubstr("more than 10000 entries"));
+
+  // An edit that is fine for the submenu but not for the menu bar that
+  // shows it is refused and undone.
+  const Json bar = t.make("Menu");
+  const Json holder = t.make("Submenu");
+  ASSERT_TRUE(t.append(bar, "Menu", holder, "Submenu")->ok());
+  ASSERT_TRUE(t.h.call(t.menus, "set_as_window_menu", {{"rid", bar}, {"kind", "Menu"}})->ok());
+  Json chain = t.make("Submenu");
+  for (std::size_t level = 2; level <= kMaxMenuDepth - 1; ++level) {
+    const Json outer = t.make("Submenu");
+    ASSERT_TRUE(t.append(outer, "Submenu", chain, "Submenu")->ok()) << level;
+    chain = outer;
+  }
+  EXPECT_THAT(error_of(t.append(holder, "Submenu", chain, "Submenu")), HasSubstr("nests deeper"));
+  EXPECT_EQ(value_of(t.h.call(t.menus, "items", {{"rid", holder}, {"kind", "Submenu"}})),
+            Json::array());
+}
+
+TEST(Menus, ALongChainOfSubmenusIsFreedWithoutDeepRecursion) {
+  // Far more levels than a thread's stack holds frames for.
+  auto root = std::make_shared<MenuEntry>();
+  root->kind = MenuKind::Submenu;
+  MenuEntry* leaf = root.get();
+  for (int level = 0; level < 200'000; ++level) {
+    auto next = std::make_shared<MenuEntry>();
+    next->kind = MenuKind::Submenu;
+    MenuEntry* raw = next.get();
+    leaf->items.push_back(std::move(next));
+    leaf = raw;
+  }
+  leaf->id = "bottom";
+  EXPECT_TRUE(root->reaches(*leaf));
+  EXPECT_EQ(root->find("bottom").get(), leaf);
+  EXPECT_FALSE(check_menu_size(*root));
+  root.reset();
 }
 
 TEST(Accelerators, ParseTheUsualSpellings) {
