@@ -9,6 +9,7 @@
 #include "shell/command_table.h"
 #include "shell/event_hub.h"
 #include "shell/event_module.h"
+#include "shell/image_limits.h"
 #include "shell/image_module.h"
 #include "shell/menu_module.h"
 #include "shell/path_module.h"
@@ -36,7 +37,8 @@ const unsigned char kTwoPixelPng[] = {
 TEST(ImageAndResources, RoundTripFromBytesToRgbaAndClose) {
   Harness h;
   auto resources = std::make_shared<ResourceTable>();
-  ImageModule images(resources);
+  testing::InlineRunner workers;
+  ImageModule images(resources, workers);
   ResourcesModule closer(resources);
 
   Json bytes = Json::array();
@@ -59,7 +61,8 @@ TEST(ImageAndResources, RoundTripFromBytesToRgbaAndClose) {
 TEST(ImageAndResources, RefusesWhatIsNotAnImage) {
   Harness h;
   auto resources = std::make_shared<ResourceTable>();
-  ImageModule images(resources);
+  testing::InlineRunner workers;
+  ImageModule images(resources, workers);
   EXPECT_THAT(error_of(h.call(images, "from_bytes", {{"bytes", Json::array({1, 2, 3})}})),
               HasSubstr("failed to decode the image"));
   EXPECT_THAT(error_of(h.call(images, "new",
@@ -78,6 +81,52 @@ TEST(ImageAndResources, RefusesWhatIsNotAnImage) {
   MenuModule menus(resources, std::make_shared<EventHub>(), nullptr);
   EXPECT_EQ(error_of(h.call(menus, "text", {{"rid", made->value}, {"kind", "MenuItem"}})),
             unknown_resource_error(made->value.get<std::uint32_t>()));
+}
+
+// 69 bytes of PNG that declare 65535x65535 pixels (16 GiB as RGBA).
+const unsigned char kHugePng[] = {
+    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48,
+    0x44, 0x52, 0x00, 0x00, 0xff, 0xff, 0x00, 0x00, 0xff, 0xff, 0x08, 0x06, 0x00, 0x00,
+    0x00, 0xb6, 0x05, 0xd9, 0x50, 0x00, 0x00, 0x00, 0x0c, 0x49, 0x44, 0x41, 0x54, 0x78,
+    0x9c, 0x63, 0x60, 0xa0, 0x0c, 0x00, 0x00, 0x00, 0x40, 0x00, 0x01, 0xb7, 0x34, 0x7c,
+    0xef, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+
+Json byte_array(const unsigned char* bytes, std::size_t size) {
+  Json array = Json::array();
+  for (std::size_t i = 0; i < size; ++i) array.push_back(bytes[i]);
+  return array;
+}
+
+TEST(ImageLimits, SidesAndPixelBytesAreCapped) {
+  struct Case {
+    std::uint64_t width, height;
+    bool ok;
+  };
+  const Case cases[] = {
+      {0, 0, true},           {1, 1, true},           {16384, 1, true},
+      {16385, 1, false},      {1, 16385, false},      {8192, 8192, true},  // 256 MiB exactly
+      {8192, 8193, false},    {16384, 16384, false},  {65535, 65535, false},
+      {UINT64_MAX, 1, false}, {1, UINT64_MAX, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(check_image_size(c.width, c.height).ok(), c.ok) << c.width << "x" << c.height;
+  }
+  EXPECT_THAT(check_image_size(65535, 65535).error(), HasSubstr("65535x65535"));
+}
+
+TEST(ImageAndResources, RefusesHostileSizesWithAnError) {
+  Harness h;
+  auto resources = std::make_shared<ResourceTable>();
+  testing::InlineRunner workers;
+  ImageModule images(resources, workers);
+  // Refused from the header, before any pixel memory is taken.
+  EXPECT_THAT(
+      error_of(h.call(images, "from_bytes", {{"bytes", byte_array(kHugePng, sizeof kHugePng)}})),
+      HasSubstr("the image is too large: 65535x65535"));
+  EXPECT_THAT(
+      error_of(h.call(images, "new", {{"rgba", Json::array()}, {"width", 16385}, {"height", 0}})),
+      HasSubstr("too large"));
+  EXPECT_EQ(resources->size(), 0u);
 }
 
 TEST(CommandTable, AFailureInAHandlerBecomesTheCallsError) {

@@ -78,7 +78,7 @@ TEST(ShellModulesInTheWindow, EveryGrantedCommandAnswersFromTheRealWindow) {
       notifications::NotificationModule::create("ZENTARIO AI", "ai.zentario.desktop", workers));
   modules.push_back(std::make_unique<modules::AppModule>(
       modules::AppInfo{"ZENTARIO AI", "1.0.1", "ai.zentario.desktop", std::nullopt}));
-  auto shell = modules::make_shell_modules("ai.zentario.desktop");
+  auto shell = modules::make_shell_modules("ai.zentario.desktop", workers);
   for (auto& module : shell.modules) modules.push_back(std::move(module));
 
   auto front_end = url::Url::parse(origin + "/");
