@@ -67,7 +67,7 @@ int Application::run() {
                                                               config_->identifier(), *workers_));
   modules.push_back(std::make_unique<modules::AppModule>(modules::AppInfo{
       config_->product_name(), config_->version_text(), config_->identifier(), std::nullopt}));
-  shell_ = modules::make_shell_modules(config_->identifier());
+  shell_ = modules::make_shell_modules(config_->identifier(), *workers_);
   for (auto& module : shell_.modules) modules.push_back(std::move(module));
   shell_.modules.clear();
 

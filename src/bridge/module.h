@@ -32,6 +32,14 @@ class AnswerSink {
   void resolve(Json value) const;
   void resolve_raw(std::string bytes) const;
   void reject(Json error) const;
+  // Resolves with the value or rejects with the error text.
+  void settle(Expected<Json> result) const {
+    if (result) {
+      resolve(std::move(*result));
+    } else {
+      reject(result.error());
+    }
+  }
 
  private:
   std::shared_ptr<State> state_;

@@ -2,9 +2,12 @@
 
 #include <utility>
 
-#include "notifications/record_reader.h"
+#include "bridge/record_reader.h"
 
 namespace zentario::notifications {
+
+using bridge::invalid_type_text;
+using bridge::RecordReader;
 namespace {
 
 std::optional<Action> read_action(const Json& value, const std::string& path, RecordReader& outer) {

@@ -9,18 +9,20 @@
 #include <thread>
 #include <utility>
 
+#include "bridge/record_reader.h"
 #include "notifications/action_types.h"
 #include "notifications/listener_list.h"
 #include "notifications/notification_options.h"
 #include "notifications/page_script_template.h"
 #include "notifications/platform.h"
-#include "notifications/record_reader.h"
 #include "notifications/toast_identity.h"
 #include "zentario_notifications_embedded.h"
 
 namespace zentario::notifications {
 
+using bridge::invalid_type_text;
 using bridge::Json;
+using bridge::read_integer;
 
 namespace {
 

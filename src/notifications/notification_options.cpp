@@ -3,9 +3,13 @@
 #include <limits>
 #include <utility>
 
-#include "notifications/record_reader.h"
+#include "bridge/record_reader.h"
 
 namespace zentario::notifications {
+
+using bridge::invalid_type_text;
+using bridge::invalid_value_text;
+using bridge::RecordReader;
 namespace {
 
 std::vector<Attachment> read_attachments(RecordReader& reader) {

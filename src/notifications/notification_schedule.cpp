@@ -5,6 +5,10 @@
 #include "notifications/date_time_text.h"
 
 namespace zentario::notifications {
+
+using bridge::at_name;
+using bridge::invalid_type_text;
+using bridge::invalid_value_text;
 namespace {
 
 constexpr std::array<std::pair<EveryUnit, std::string_view>, 8> kEveryUnits = {{

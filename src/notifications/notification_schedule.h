@@ -10,9 +10,12 @@
 #include <string_view>
 #include <variant>
 
-#include "notifications/record_reader.h"
+#include "bridge/record_reader.h"
 
 namespace zentario::notifications {
+
+using Json = nlohmann::json;
+using bridge::RecordReader;
 
 struct ScheduleAt {
   std::string date;  // ISO 8601 date-time with offset, as given

@@ -2,57 +2,59 @@
 
 #include <utility>
 
+#include "shell/command_table.h"
+
 namespace zentario::modules {
 
 bool AppModule::handle(bridge::Invocation& call) {
-  const std::string& command = call.command;
-  if (command == "name") {
-    call.answer.resolve(info_.name);
-  } else if (command == "version") {
-    call.answer.resolve(info_.version);
-  } else if (command == "identifier") {
-    call.answer.resolve(info_.identifier);
-  } else if (command == "vessa_version") {
-    call.answer.resolve(std::string(kShellVersion));
-  } else if (command == "bundle_type") {
-    call.answer.resolve(info_.bundle_type ? bridge::Json(*info_.bundle_type) : bridge::Json());
-  } else if (command == "supports_multiple_windows") {
-    // The program shows exactly one window.
-    call.answer.resolve(false);
-  } else if (command == "register_listener") {
-    register_listener(call);
-  } else if (command == "remove_listener") {
-    remove_listener(call);
-  } else {
-    return false;
-  }
-  return true;
+  // Facts about the application, read from its info.
+  const auto fact = [](bridge::Json (*read)(const AppInfo&)) {
+    return answers_with<AppModule>(
+        [read](AppModule& self, const bridge::Invocation&) -> Expected<bridge::Json> {
+          return read(self.info_);
+        });
+  };
+  static const CommandTable<AppModule> commands = {
+      {"name", fact([](const AppInfo& info) { return bridge::Json(info.name); })},
+      {"version", fact([](const AppInfo& info) { return bridge::Json(info.version); })},
+      {"identifier", fact([](const AppInfo& info) { return bridge::Json(info.identifier); })},
+      {"vessa_version",
+       fact([](const AppInfo&) { return bridge::Json(std::string(kShellVersion)); })},
+      {"bundle_type", fact([](const AppInfo& info) {
+         return info.bundle_type ? bridge::Json(*info.bundle_type) : bridge::Json();
+       })},
+      // The program shows exactly one window.
+      {"supports_multiple_windows", fact([](const AppInfo&) { return bridge::Json(false); })},
+      {"register_listener", answers_with<AppModule>(&AppModule::register_listener)},
+      {"remove_listener", answers_with<AppModule>(&AppModule::remove_listener)},
+  };
+  return run_command(commands, *this, call);
 }
 
 // { event: string, handler: "__CHANNEL__:<id>" } -> listener id (number)
-void AppModule::register_listener(bridge::Invocation& call) {
+Expected<bridge::Json> AppModule::register_listener(const bridge::Invocation& call) {
   auto event = call.args.string("event");
-  if (!event) return call.answer.reject(event.error());
+  if (!event) return make_error(event.error());
   auto channel = call.args.channel("handler");
-  if (!channel) return call.answer.reject(channel.error());
+  if (!channel) return make_error(channel.error());
   std::lock_guard lock(mutex_);
   const std::uint32_t id = next_listener_id_++;
   listeners_.emplace(id, Listener{std::move(*event), std::move(*channel)});
-  call.answer.resolve(id);
+  return bridge::Json(id);
 }
 
 // { event: string, id: number } -> null; an unknown id is no error.
-void AppModule::remove_listener(bridge::Invocation& call) {
+Expected<bridge::Json> AppModule::remove_listener(const bridge::Invocation& call) {
   auto event = call.args.string("event");
-  if (!event) return call.answer.reject(event.error());
+  if (!event) return make_error(event.error());
   auto id = call.args.u32("id");
-  if (!id) return call.answer.reject(id.error());
+  if (!id) return make_error(id.error());
   std::lock_guard lock(mutex_);
   if (const auto found = listeners_.find(*id);
       found != listeners_.end() && found->second.event == *event) {
     listeners_.erase(found);
   }
-  call.answer.resolve(nullptr);
+  return bridge::Json(nullptr);
 }
 
 }  // namespace zentario::modules

@@ -35,8 +35,8 @@ class AppModule final : public bridge::Module {
     bridge::Channel channel;
   };
 
-  void register_listener(bridge::Invocation& call);
-  void remove_listener(bridge::Invocation& call);
+  Expected<bridge::Json> register_listener(const bridge::Invocation& call);
+  Expected<bridge::Json> remove_listener(const bridge::Invocation& call);
 
   AppInfo info_;
   std::mutex mutex_;

@@ -98,9 +98,4 @@ void EventHub::deliver(std::string_view event, const bridge::Json& payload, cons
   }
 }
 
-std::size_t EventHub::listener_count() const {
-  std::lock_guard lock(mutex_);
-  return listeners_.size();
-}
-
 }  // namespace zentario::modules

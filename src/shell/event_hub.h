@@ -34,7 +34,6 @@ class EventHub {
   // page is gone are dropped.
   void emit(std::string_view event, const bridge::Json& payload);
   void emit_to(const EventTarget& target, std::string_view event, const bridge::Json& payload);
-  std::size_t listener_count() const;
 
  private:
   struct Listener {

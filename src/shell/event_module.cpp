@@ -2,7 +2,12 @@
 
 #include <string>
 
+#include "shell/command_table.h"
+
 namespace zentario::modules {
+
+using bridge::Json;
+
 namespace {
 
 Expected<std::string> event_name(const bridge::Arguments& args) {
@@ -28,37 +33,48 @@ Expected<EventTarget> target_argument(const bridge::Arguments& args) {
 }  // namespace
 
 bool EventModule::handle(bridge::Invocation& call) {
-  const bridge::Arguments& args = call.args;
-  const std::string& command = call.command;
-  if (command != "listen" && command != "unlisten" && command != "emit" && command != "emit_to") {
-    return false;
-  }
-  auto event = event_name(args);
-  if (!event) return call.answer.reject(event.error()), true;
+  static const CommandTable<EventModule> commands = {
+      {"listen", answers_with<EventModule>(&EventModule::listen)},
+      {"unlisten", answers_with<EventModule>(&EventModule::unlisten)},
+      {"emit", answers_with<EventModule>(&EventModule::emit)},
+      {"emit_to", answers_with<EventModule>(&EventModule::emit_to)},
+  };
+  return run_command(commands, *this, call);
+}
 
-  if (command == "listen") {
-    auto target = target_argument(args);
-    if (!target) return call.answer.reject(target.error()), true;
-    auto handler = args.channel("handler");
-    if (!handler) return call.answer.reject(handler.error()), true;
-    call.answer.resolve(hub_->listen(*event, *target, *handler));
-  } else if (command == "unlisten") {
-    auto id = args.u32("eventId");
-    if (!id) return call.answer.reject(id.error()), true;
-    hub_->unlisten(*event, *id);
-    call.answer.resolve(nullptr);
-  } else {
-    const bridge::Json payload = args.optional_member("payload").value_or(nullptr);
-    if (command == "emit") {
-      hub_->emit(*event, payload);
-    } else {
-      auto target = target_argument(args);
-      if (!target) return call.answer.reject(target.error()), true;
-      hub_->emit_to(*target, *event, payload);
-    }
-    call.answer.resolve(nullptr);
-  }
-  return true;
+Expected<Json> EventModule::listen(const bridge::Invocation& call) {
+  auto event = event_name(call.args);
+  if (!event) return make_error(event.error());
+  auto target = target_argument(call.args);
+  if (!target) return make_error(target.error());
+  auto handler = call.args.channel("handler");
+  if (!handler) return make_error(handler.error());
+  return Json(hub_->listen(*event, *target, *handler));
+}
+
+Expected<Json> EventModule::unlisten(const bridge::Invocation& call) {
+  auto event = event_name(call.args);
+  if (!event) return make_error(event.error());
+  auto id = call.args.u32("eventId");
+  if (!id) return make_error(id.error());
+  hub_->unlisten(*event, *id);
+  return Json(nullptr);
+}
+
+Expected<Json> EventModule::emit(const bridge::Invocation& call) {
+  auto event = event_name(call.args);
+  if (!event) return make_error(event.error());
+  hub_->emit(*event, call.args.optional_member("payload").value_or(nullptr));
+  return Json(nullptr);
+}
+
+Expected<Json> EventModule::emit_to(const bridge::Invocation& call) {
+  auto event = event_name(call.args);
+  if (!event) return make_error(event.error());
+  auto target = target_argument(call.args);
+  if (!target) return make_error(target.error());
+  hub_->emit_to(*target, *event, call.args.optional_member("payload").value_or(nullptr));
+  return Json(nullptr);
 }
 
 }  // namespace zentario::modules

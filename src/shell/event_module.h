@@ -15,6 +15,11 @@ class EventModule : public bridge::Module {
   bool handle(bridge::Invocation& call) override;
 
  private:
+  Expected<bridge::Json> listen(const bridge::Invocation& call);
+  Expected<bridge::Json> unlisten(const bridge::Invocation& call);
+  Expected<bridge::Json> emit(const bridge::Invocation& call);
+  Expected<bridge::Json> emit_to(const bridge::Invocation& call);
+
   std::shared_ptr<EventHub> hub_;
 };
 

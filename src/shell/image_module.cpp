@@ -1,11 +1,12 @@
 #include "shell/image_module.h"
 
-#include <fstream>
-#include <iterator>
-#include <limits>
 #include <string>
+#include <utility>
 
+#include "shell/command_table.h"
 #include "shell/image.h"
+#include "shell/image_limits.h"
+#include "shell/regular_file.h"
 #include "shell/resources_module.h"
 
 namespace zentario::modules {
@@ -35,67 +36,86 @@ Expected<std::string> bytes_argument(const bridge::Arguments& args, std::string_
   return bytes;
 }
 
-Expected<std::string> read_file(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return make_error("failed to read " + path);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+// Decodes on a worker and answers with the new image's number from there.
+void decode_on_worker(bridge::TaskRunner& workers, std::shared_ptr<ResourceTable> resources,
+                      bridge::AnswerSink answer, std::function<Expected<std::string>()> read) {
+  workers.spawn([resources = std::move(resources), answer, read = std::move(read)] {
+    answer_guarded(answer, [&]() {
+      auto bytes = read();
+      if (!bytes) return answer.reject(bytes.error());
+      auto image = decode_image(*bytes);
+      if (!image) return answer.reject(image.error());
+      answer.resolve(resources->add(std::make_shared<Image>(std::move(*image))));
+    });
+  });
 }
 
 }  // namespace
 
 bool ImageModule::handle(bridge::Invocation& call) {
-  const std::string& command = call.command;
-  const bridge::Arguments& args = call.args;
-  auto keep = [&](Image image) {
-    call.answer.resolve(resources_->add(std::make_shared<Image>(std::move(image))));
+  static const CommandTable<ImageModule> commands = {
+      {"new", answers_with<ImageModule>(&ImageModule::create)},
+      {"from_bytes", &ImageModule::decode_bytes},
+      {"from_path", &ImageModule::decode_file},
+      {"rgba", &ImageModule::rgba},
+      {"size", answers_with<ImageModule>(&ImageModule::size)},
   };
+  return run_command(commands, *this, call);
+}
 
-  if (command == "new") {
-    auto rgba = bytes_argument(args, "rgba");
-    if (!rgba) return call.answer.reject(rgba.error()), true;
-    auto width = args.u32("width");
-    if (!width) return call.answer.reject(width.error()), true;
-    auto height = args.u32("height");
-    if (!height) return call.answer.reject(height.error()), true;
-    const std::uint64_t expected = std::uint64_t{*width} * *height * 4;
-    if (expected != rgba->size()) {
-      return call.answer.reject("the RGBA data holds " + std::to_string(rgba->size()) +
-                                " bytes, but " + std::to_string(*width) + "x" +
-                                std::to_string(*height) + " pixels need " +
-                                std::to_string(expected)),
-             true;
-    }
-    Image image;
-    image.width = *width;
-    image.height = *height;
-    image.rgba.assign(rgba->begin(), rgba->end());
-    keep(std::move(image));
-  } else if (command == "from_bytes" || command == "from_path") {
-    Expected<std::string> bytes = make_error("");
-    if (command == "from_bytes") {
-      bytes = bytes_argument(args, "bytes");
-    } else {
-      auto path = args.string("path");
-      bytes = path ? read_file(*path) : Expected<std::string>(make_error(path.error()));
-    }
-    if (!bytes) return call.answer.reject(bytes.error()), true;
-    auto image = decode_image(*bytes);
-    if (!image) return call.answer.reject(image.error()), true;
-    keep(std::move(*image));
-  } else if (command == "rgba" || command == "size") {
-    auto rid = args.u32("rid");
-    if (!rid) return call.answer.reject(rid.error()), true;
-    auto image = resources_->get<Image>(*rid);
-    if (!image) return call.answer.reject(unknown_resource_error(*rid)), true;
-    if (command == "size") {
-      call.answer.resolve(Json{{"width", image->width}, {"height", image->height}});
-    } else {
-      call.answer.resolve_raw(std::string(image->rgba.begin(), image->rgba.end()));
-    }
-  } else {
-    return false;
+Expected<Json> ImageModule::create(const bridge::Invocation& call) {
+  const bridge::Arguments& args = call.args;
+  auto rgba = bytes_argument(args, "rgba");
+  if (!rgba) return make_error(rgba.error());
+  auto width = args.u32("width");
+  if (!width) return make_error(width.error());
+  auto height = args.u32("height");
+  if (!height) return make_error(height.error());
+  const std::uint64_t expected = std::uint64_t{*width} * *height * 4;
+  if (expected != rgba->size()) {
+    return make_error("the RGBA data holds " + std::to_string(rgba->size()) + " bytes, but " +
+                      std::to_string(*width) + "x" + std::to_string(*height) + " pixels need " +
+                      std::to_string(expected));
   }
-  return true;
+  if (auto size = check_image_size(*width, *height); !size) return make_error(size.error());
+  auto image = std::make_shared<Image>();
+  image->width = *width;
+  image->height = *height;
+  image->rgba.assign(rgba->begin(), rgba->end());
+  return Json(resources_->add(std::move(image)));
+}
+
+void ImageModule::decode_bytes(const bridge::Invocation& call) {
+  auto bytes = bytes_argument(call.args, "bytes");
+  if (!bytes) return call.answer.reject(bytes.error());
+  decode_on_worker(workers_, resources_, call.answer,
+                   [bytes = std::make_shared<std::string>(std::move(*bytes))]() {
+                     return Expected<std::string>(std::move(*bytes));
+                   });
+}
+
+void ImageModule::decode_file(const bridge::Invocation& call) {
+  auto path = call.args.string("path");
+  if (!path) return call.answer.reject(path.error());
+  decode_on_worker(workers_, resources_, call.answer, [path = std::move(*path)]() {
+    return read_regular_file(path, kMaxImageFileBytes);
+  });
+}
+
+void ImageModule::rgba(const bridge::Invocation& call) {
+  auto rid = call.args.u32("rid");
+  if (!rid) return call.answer.reject(rid.error());
+  auto image = resources_->get<Image>(*rid);
+  if (!image) return call.answer.reject(unknown_resource_error(*rid));
+  call.answer.resolve_raw(std::string(image->rgba.begin(), image->rgba.end()));
+}
+
+Expected<Json> ImageModule::size(const bridge::Invocation& call) {
+  auto rid = call.args.u32("rid");
+  if (!rid) return make_error(rid.error());
+  auto image = resources_->get<Image>(*rid);
+  if (!image) return make_error(unknown_resource_error(*rid));
+  return Json{{"width", image->width}, {"height", image->height}};
 }
 
 }  // namespace zentario::modules

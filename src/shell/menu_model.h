@@ -22,6 +22,12 @@ std::optional<MenuKind> menu_kind_from_name(std::string_view name);
 std::string_view menu_kind_name(MenuKind kind);
 
 struct MenuEntry : Resource {
+  MenuEntry() = default;
+  MenuEntry(const MenuEntry&) = delete;
+  MenuEntry& operator=(const MenuEntry&) = delete;
+  // Frees a long chain of submenus without one stack frame per level.
+  ~MenuEntry() override;
+
   MenuKind kind = MenuKind::MenuItem;
   ResourceTable::Id rid = 0;
   std::string id;
@@ -35,9 +41,20 @@ struct MenuEntry : Resource {
   std::optional<bridge::Channel> handler;         // told the id on activation
 
   bool is_container() const { return kind == MenuKind::Menu || kind == MenuKind::Submenu; }
-  // The entry with `id` in this tree (this one included), or null.
-  std::shared_ptr<MenuEntry> find(std::string_view wanted_id);
+  // The entry with `id` in this tree (this one excluded), or null.
+  std::shared_ptr<MenuEntry> find(std::string_view wanted_id) const;
+  // Whether `other` is this entry or somewhere in its tree.
+  bool reaches(const MenuEntry& other) const;
 };
+
+// How far a menu may grow before it is shown: the presenters build one native
+// item per shown entry, level by level, and a page must not choose how much
+// that costs. A submenu held in two places is shown (and counted) twice.
+inline constexpr std::size_t kMaxMenuDepth = 32;
+inline constexpr std::size_t kMaxShownMenuEntries = 10000;
+
+// An error text when the menu exceeds the limits above.
+Expected<void> check_menu_size(const MenuEntry& menu);
 
 // The predefined items pages may ask for, and the text each shows.
 std::optional<std::string> predefined_item_text(std::string_view name);

@@ -1,9 +1,13 @@
 #include "shell/menu_module.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 
+#include "bridge/record_reader.h"
+#include "shell/command_table.h"
 #include "shell/resources_module.h"
 
 namespace zentario::modules {
@@ -20,6 +24,14 @@ Error invalid(const bridge::Arguments& args, std::string_view key, std::string_v
   return make_error(bridge::invalid_args_error(args.command(), key, why));
 }
 
+// A page coordinate as a whole pixel, within what an int holds.
+int pixel(const Json& number) {
+  const double value = number.get<double>();
+  if (std::isnan(value)) return 0;
+  return static_cast<int>(std::clamp<double>(std::round(value), std::numeric_limits<int>::min(),
+                                             std::numeric_limits<int>::max()));
+}
+
 }  // namespace
 
 MenuModule::MenuModule(std::shared_ptr<ResourceTable> resources, std::shared_ptr<EventHub> events,
@@ -27,6 +39,50 @@ MenuModule::MenuModule(std::shared_ptr<ResourceTable> resources, std::shared_ptr
     : resources_(std::move(resources)),
       events_(std::move(events)),
       presenter_(std::move(presenter)) {}
+
+// Commands on one entry named by `rid` and `kind`. Edits may change what the
+// menu bar shows, so it is rebuilt after them.
+CommandHandler<MenuModule> MenuModule::on_entry(EntryCommand command, bool edits) {
+  return answers_with<MenuModule>(
+      [command, edits](MenuModule& self, const bridge::Invocation& call) -> Expected<Json> {
+        auto found = self.entry(call.args);
+        if (!found) return make_error(found.error());
+        auto result = (self.*command)(call.args, *found);
+        if (result && edits && self.window_menu_) self.presenter_->refresh();
+        return result;
+      });
+}
+
+bool MenuModule::handle(bridge::Invocation& call) {
+  // Menus that only macOS has: accepted, nothing to do on this platform.
+  static const auto accepted = answers_with<MenuModule>(
+      [](MenuModule&, const bridge::Invocation&) -> Expected<Json> { return Json(nullptr); });
+  static const CommandTable<MenuModule> commands = {
+      {"new", answers_with<MenuModule>(&MenuModule::create)},
+      {"create_default", answers_with<MenuModule>(&MenuModule::create_default)},
+      {"set_as_app_menu", accepted},
+      {"set_as_help_menu_for_nsapp", accepted},
+      {"set_as_windows_menu_for_nsapp", accepted},
+      {"append", on_entry(&MenuModule::insert_items, true)},
+      {"prepend", on_entry(&MenuModule::insert_items, true)},
+      {"insert", on_entry(&MenuModule::insert_items, true)},
+      {"remove", on_entry(&MenuModule::remove, true)},
+      {"remove_at", on_entry(&MenuModule::remove_at, true)},
+      {"items", on_entry(&MenuModule::items, false)},
+      {"get", on_entry(&MenuModule::get, false)},
+      {"text", on_entry(&MenuModule::text, false)},
+      {"set_text", on_entry(&MenuModule::set_text, true)},
+      {"is_enabled", on_entry(&MenuModule::is_enabled, false)},
+      {"set_enabled", on_entry(&MenuModule::set_enabled, true)},
+      {"is_checked", on_entry(&MenuModule::is_checked, false)},
+      {"set_checked", on_entry(&MenuModule::set_checked, true)},
+      {"set_accelerator", on_entry(&MenuModule::set_accelerator, true)},
+      {"set_icon", on_entry(&MenuModule::set_icon, true)},
+      {"popup", on_entry(&MenuModule::popup, false)},
+      {"set_as_window_menu", on_entry(&MenuModule::set_as_window_menu, false)},
+  };
+  return run_command(commands, *this, call);
+}
 
 ResourceTable::Id MenuModule::keep(std::shared_ptr<MenuEntry> menu_entry) {
   MenuEntry& kept = *menu_entry;
@@ -43,7 +99,11 @@ void MenuModule::activated(const std::shared_ptr<MenuEntry>& item) {
 MenuActivation MenuModule::activation() {
   std::weak_ptr<bool> alive = alive_;
   return [this, alive](const std::shared_ptr<MenuEntry>& item) {
-    if (alive.lock()) activated(item);
+    // Called from the toolkit's signal handlers, which no exception may cross.
+    try {
+      if (alive.lock()) activated(item);
+    } catch (...) {  // dropped: there is no call to answer
+    }
   };
 }
 
@@ -81,7 +141,8 @@ Expected<std::shared_ptr<MenuEntry>> MenuModule::entry(const bridge::Arguments& 
   return reference(args, "rid", Json::array({*rid, *kind}));
 }
 
-Expected<Json> MenuModule::create(const bridge::Arguments& args) {
+Expected<Json> MenuModule::create(const bridge::Invocation& call) {
+  const bridge::Arguments& args = call.args;
   auto kind_name = args.string("kind");
   if (!kind_name) return make_error(kind_name.error());
   const auto kind = menu_kind_from_name(*kind_name);
@@ -91,56 +152,60 @@ Expected<Json> MenuModule::create(const bridge::Arguments& args) {
 
   auto menu_entry = std::make_shared<MenuEntry>();
   menu_entry->kind = *kind;
-  auto text_member = [&](const char* key, std::string& out) -> Expected<void> {
-    if (!options.contains(key) || options[key].is_null()) return {};
-    if (!options[key].is_string())
-      return invalid(args, "options", std::string(key) + " must be a string");
-    out = options[key].get<std::string>();
-    return {};
-  };
-  auto flag_member = [&](const char* key, bool& out) -> Expected<void> {
-    if (!options.contains(key) || options[key].is_null()) return {};
-    if (!options[key].is_boolean())
-      return invalid(args, "options", std::string(key) + " must be a boolean");
-    out = options[key].get<bool>();
-    return {};
-  };
-  for (auto result :
-       {text_member("id", menu_entry->id), text_member("text", menu_entry->text),
-        flag_member("enabled", menu_entry->enabled), flag_member("checked", menu_entry->checked)}) {
-    if (!result) return make_error(result.error());
-  }
+  // Members left out or null keep their defaults.
+  bridge::RecordReader reader(options, "");
+  menu_entry->id = reader.optional_string("id").value_or("");
+  menu_entry->text = reader.optional_string("text").value_or("");
+  menu_entry->enabled = reader.optional_boolean("enabled").value_or(true);
+  menu_entry->checked = reader.optional_boolean("checked").value_or(false);
+  // Only a text accelerator and an image number mean something here; other
+  // forms of these two are ignored rather than refused.
+  const Json* accelerator_json = reader.present("accelerator");
+  const auto accelerator = accelerator_json != nullptr && accelerator_json->is_string()
+                               ? reader.optional_string("accelerator")
+                               : std::nullopt;
+  const Json* icon_json = reader.present("icon");
+  const auto icon = icon_json != nullptr && icon_json->is_number_integer()
+                        ? reader.optional_integer("icon", 0, UINT32_MAX, true)
+                        : std::nullopt;
+  const Json* item = reader.present("item");
+  const Json* items = reader.present("items");
+  if (items != nullptr && !items->is_array()) reader.fail_type("items", *items, "a sequence");
+  if (!reader.ok()) return invalid(args, "options", *reader.error());
+
   if (menu_entry->id.empty()) menu_entry->id = "menu-" + std::to_string(next_generated_id_++);
-  if (options.contains("accelerator") && options["accelerator"].is_string()) {
-    auto accelerator = parse_accelerator(options["accelerator"].get<std::string>());
-    if (!accelerator) return invalid(args, "options", accelerator.error());
-    menu_entry->accelerator = *accelerator;
+  if (accelerator) {
+    auto parsed = parse_accelerator(*accelerator);
+    if (!parsed) return invalid(args, "options", parsed.error());
+    menu_entry->accelerator = *parsed;
   }
-  if (options.contains("icon") && options["icon"].is_number_integer() &&
-      options["icon"].get<std::int64_t>() >= 0) {
-    const auto rid = options["icon"].get<std::uint32_t>();
+  if (icon) {
+    const auto rid = static_cast<ResourceTable::Id>(*icon);
     menu_entry->icon = resources_->get<Image>(rid);
     if (!menu_entry->icon) return make_error(unknown_resource_error(rid));
   }
   if (*kind == MenuKind::Predefined) {
+    // A name, or a map with the name as its only key.
     std::string item_name;
-    if (options.contains("item") && options["item"].is_string()) {
-      item_name = options["item"].get<std::string>();
-    } else if (options.contains("item") && options["item"].is_object() &&
-               options["item"].size() == 1) {
-      item_name = options["item"].begin().key();
+    if (item != nullptr && item->is_string()) {
+      item_name = item->get<std::string>();
+    } else if (item != nullptr && item->is_object() && item->size() == 1) {
+      item_name = item->begin().key();
     }
     const auto text = predefined_item_text(item_name);
     if (!text) return invalid(args, "options", "unknown predefined item `" + item_name + "`");
     menu_entry->predefined = item_name;
     if (menu_entry->text.empty()) menu_entry->text = *text;
   }
-  if (options.contains("items") && options["items"].is_array()) {
+  if (items != nullptr) {
     if (!menu_entry->is_container()) return invalid(args, "options", "only menus hold items");
-    for (const Json& item : options["items"]) {
-      auto child = reference(args, "options", item);
+    for (const Json& child_json : *items) {
+      auto child = reference(args, "options", child_json);
       if (!child) return make_error(child.error());
       menu_entry->items.push_back(*child);
+    }
+    if (auto size = check_menu_size(*menu_entry); !size) {
+      return invalid(args, "options", size.error());
     }
   }
   if (auto handler = args.optional_member("handler")) {
@@ -153,7 +218,7 @@ Expected<Json> MenuModule::create(const bridge::Arguments& args) {
   return Json::array({rid, id});
 }
 
-Expected<Json> MenuModule::create_default() {
+Expected<Json> MenuModule::create_default(const bridge::Invocation&) {
   auto make = [&](MenuKind kind, std::string text, std::string predefined = {}) {
     auto e = std::make_shared<MenuEntry>();
     e->kind = kind;
@@ -179,25 +244,10 @@ Expected<Json> MenuModule::create_default() {
   return Json::array({menu->rid, menu->id});
 }
 
-Expected<Json> MenuModule::edit_items(const bridge::Arguments& args, MenuEntry& menu) {
-  if (!menu.is_container()) return invalid(args, "kind", "only menus hold items");
-  const std::string& command = args.command();
-  if (command == "remove") {
-    auto item_json = args.member("item");
-    if (!item_json) return make_error(item_json.error());
-    auto item = reference(args, "item", *item_json);
-    if (!item) return make_error(item.error());
-    std::erase(menu.items, *item);
-    return Json(nullptr);
-  }
-  if (command == "remove_at") {
-    auto position = args.u32("position");
-    if (!position) return make_error(position.error());
-    if (*position >= menu.items.size()) return Json(nullptr);
-    auto removed = menu.items[*position];
-    menu.items.erase(menu.items.begin() + *position);
-    return reference_json(*removed);
-  }
+// append, prepend and insert.
+Expected<Json> MenuModule::insert_items(const bridge::Arguments& args,
+                                        const std::shared_ptr<MenuEntry>& menu) {
+  if (!menu->is_container()) return invalid(args, "kind", "only menus hold items");
   auto items_json = args.member("items");
   if (!items_json) return make_error(items_json.error());
   // One item alone may come without the surrounding list.
@@ -207,142 +257,159 @@ Expected<Json> MenuModule::edit_items(const bridge::Arguments& args, MenuEntry& 
   for (const Json& item_json : list) {
     auto item = reference(args, "items", item_json);
     if (!item) return make_error(item.error());
-    if (item->get() == &menu) return invalid(args, "items", "a menu can't hold itself");
+    // A cycle would make every later walk of the menu endless.
+    if (*item == menu) return invalid(args, "items", "a menu can't hold itself");
+    if ((*item)->reaches(*menu)) {
+      return invalid(args, "items", "a menu can't hold a menu that holds it");
+    }
     items.push_back(*item);
   }
-  std::size_t at = command == "prepend" ? 0 : menu.items.size();
-  if (command == "insert") {
+  std::size_t at = args.command() == "prepend" ? 0 : menu->items.size();
+  if (args.command() == "insert") {
     auto position = args.u32("position");
     if (!position) return make_error(position.error());
-    at = std::min<std::size_t>(*position, menu.items.size());
+    at = std::min<std::size_t>(*position, menu->items.size());
   }
-  menu.items.insert(menu.items.begin() + static_cast<std::ptrdiff_t>(at), items.begin(),
-                    items.end());
+  const auto first = menu->items.begin() + static_cast<std::ptrdiff_t>(at);
+  menu->items.insert(first, items.begin(), items.end());
+  auto size = check_menu_size(*menu);
+  if (size && window_menu_) size = check_menu_size(*window_menu_);
+  if (!size) {
+    const auto inserted = menu->items.begin() + static_cast<std::ptrdiff_t>(at);
+    menu->items.erase(inserted, inserted + static_cast<std::ptrdiff_t>(items.size()));
+    return invalid(args, "items", size.error());
+  }
   return Json(nullptr);
 }
 
-bool MenuModule::handle(bridge::Invocation& call) {
-  const std::string& command = call.command;
-  const bridge::Arguments& args = call.args;
-  auto answer = [&](Expected<Json> result) {
-    if (result) {
-      call.answer.resolve(std::move(*result));
-    } else {
-      call.answer.reject(result.error());
-    }
-    return true;
-  };
+Expected<Json> MenuModule::remove(const bridge::Arguments& args,
+                                  const std::shared_ptr<MenuEntry>& menu) {
+  if (!menu->is_container()) return invalid(args, "kind", "only menus hold items");
+  auto item_json = args.member("item");
+  if (!item_json) return make_error(item_json.error());
+  auto item = reference(args, "item", *item_json);
+  if (!item) return make_error(item.error());
+  std::erase(menu->items, *item);
+  return Json(nullptr);
+}
 
-  if (command == "new") return answer(create(args));
-  if (command == "create_default") return answer(create_default());
-  // Menus that only macOS has: accepted, nothing to do on this platform.
-  if (command == "set_as_app_menu" || command == "set_as_help_menu_for_nsapp" ||
-      command == "set_as_windows_menu_for_nsapp") {
-    return answer(Json(nullptr));
-  }
+Expected<Json> MenuModule::remove_at(const bridge::Arguments& args,
+                                     const std::shared_ptr<MenuEntry>& menu) {
+  if (!menu->is_container()) return invalid(args, "kind", "only menus hold items");
+  auto position = args.u32("position");
+  if (!position) return make_error(position.error());
+  if (*position >= menu->items.size()) return Json(nullptr);
+  auto removed = menu->items[*position];
+  menu->items.erase(menu->items.begin() + *position);
+  return reference_json(*removed);
+}
 
-  static const std::string_view entry_commands[] = {"append",
-                                                    "prepend",
-                                                    "insert",
-                                                    "remove",
-                                                    "remove_at",
-                                                    "items",
-                                                    "get",
-                                                    "text",
-                                                    "set_text",
-                                                    "is_enabled",
-                                                    "set_enabled",
-                                                    "is_checked",
-                                                    "set_checked",
-                                                    "set_accelerator",
-                                                    "set_icon",
-                                                    "popup",
-                                                    "set_as_window_menu"};
-  if (std::find(std::begin(entry_commands), std::end(entry_commands), command) ==
-      std::end(entry_commands)) {
-    return false;
-  }
-  auto found = entry(args);
-  if (!found) return answer(make_error(found.error()));
-  const std::shared_ptr<MenuEntry> e = *found;
+Expected<Json> MenuModule::items(const bridge::Arguments&, const std::shared_ptr<MenuEntry>& e) {
+  Json list = Json::array();
+  for (const auto& item : e->items) list.push_back(reference_json(*item));
+  return list;
+}
 
-  Expected<Json> result = Json(nullptr);
-  if (command == "append" || command == "prepend" || command == "insert" || command == "remove" ||
-      command == "remove_at") {
-    result = edit_items(args, *e);
-  } else if (command == "items") {
-    Json list = Json::array();
-    for (const auto& item : e->items) list.push_back(reference_json(*item));
-    result = std::move(list);
-  } else if (command == "get") {
-    auto id = args.string("id");
-    if (!id) return answer(make_error(id.error()));
-    auto item = e->find(*id);
-    result = item ? reference_json(*item) : Json(nullptr);
-  } else if (command == "text") {
-    result = Json(e->text);
-  } else if (command == "set_text") {
-    auto text = args.string("text");
-    if (!text) return answer(make_error(text.error()));
-    e->text = *text;
-  } else if (command == "is_enabled") {
-    result = Json(e->enabled);
-  } else if (command == "set_enabled") {
-    auto enabled = args.boolean("enabled");
-    if (!enabled) return answer(make_error(enabled.error()));
-    e->enabled = *enabled;
-  } else if (command == "is_checked") {
-    if (e->kind != MenuKind::Check) return answer(invalid(args, "kind", "not a check item"));
-    result = Json(e->checked);
-  } else if (command == "set_checked") {
-    if (e->kind != MenuKind::Check) return answer(invalid(args, "kind", "not a check item"));
-    auto checked = args.boolean("checked");
-    if (!checked) return answer(make_error(checked.error()));
-    e->checked = *checked;
-  } else if (command == "set_accelerator") {
-    auto text = args.optional_string("accelerator");
-    if (!text) return answer(make_error(text.error()));
-    if (!text->has_value()) {
-      e->accelerator.reset();
-    } else {
-      auto accelerator = parse_accelerator(**text);
-      if (!accelerator) return answer(invalid(args, "accelerator", accelerator.error()));
-      e->accelerator = *accelerator;
-    }
-  } else if (command == "set_icon") {
-    auto icon = args.optional_u32("icon");
-    if (!icon) return answer(make_error(icon.error()));
-    if (!icon->has_value()) {
-      e->icon.reset();
-    } else {
-      auto image = resources_->get<Image>(**icon);
-      if (!image) return answer(make_error(unknown_resource_error(**icon)));
-      e->icon = image;
-    }
-  } else if (command == "popup") {
-    if (!e->is_container()) return answer(invalid(args, "kind", "only menus pop up"));
-    std::optional<PhysicalPosition> at;
-    if (auto position = args.optional_member("at")) {
-      if (!position->is_object() || !(*position)["x"].is_number() ||
-          !(*position)["y"].is_number()) {
-        return answer(invalid(args, "at", "expected {x, y}"));
-      }
-      at = PhysicalPosition{(*position)["x"].get<int>(), (*position)["y"].get<int>()};
-    }
-    presenter_->popup(e, at, activation());
-  } else if (command == "set_as_window_menu") {
-    if (e->kind != MenuKind::Menu)
-      return answer(invalid(args, "kind", "only a Menu can be a window's menu"));
-    const auto previous = window_menu_;
-    window_menu_ = e;
-    presenter_->set_window_menu(e, activation());
-    result = previous ? Json::array({previous->rid, previous->id}) : Json(nullptr);
+Expected<Json> MenuModule::get(const bridge::Arguments& args, const std::shared_ptr<MenuEntry>& e) {
+  auto id = args.string("id");
+  if (!id) return make_error(id.error());
+  auto item = e->find(*id);
+  return item ? reference_json(*item) : Json(nullptr);
+}
+
+Expected<Json> MenuModule::text(const bridge::Arguments&, const std::shared_ptr<MenuEntry>& e) {
+  return Json(e->text);
+}
+
+Expected<Json> MenuModule::set_text(const bridge::Arguments& args,
+                                    const std::shared_ptr<MenuEntry>& e) {
+  auto text = args.string("text");
+  if (!text) return make_error(text.error());
+  e->text = *text;
+  return Json(nullptr);
+}
+
+Expected<Json> MenuModule::is_enabled(const bridge::Arguments&,
+                                      const std::shared_ptr<MenuEntry>& e) {
+  return Json(e->enabled);
+}
+
+Expected<Json> MenuModule::set_enabled(const bridge::Arguments& args,
+                                       const std::shared_ptr<MenuEntry>& e) {
+  auto enabled = args.boolean("enabled");
+  if (!enabled) return make_error(enabled.error());
+  e->enabled = *enabled;
+  return Json(nullptr);
+}
+
+Expected<Json> MenuModule::is_checked(const bridge::Arguments& args,
+                                      const std::shared_ptr<MenuEntry>& e) {
+  if (e->kind != MenuKind::Check) return invalid(args, "kind", "not a check item");
+  return Json(e->checked);
+}
+
+Expected<Json> MenuModule::set_checked(const bridge::Arguments& args,
+                                       const std::shared_ptr<MenuEntry>& e) {
+  if (e->kind != MenuKind::Check) return invalid(args, "kind", "not a check item");
+  auto checked = args.boolean("checked");
+  if (!checked) return make_error(checked.error());
+  e->checked = *checked;
+  return Json(nullptr);
+}
+
+Expected<Json> MenuModule::set_accelerator(const bridge::Arguments& args,
+                                           const std::shared_ptr<MenuEntry>& e) {
+  auto text = args.optional_string("accelerator");
+  if (!text) return make_error(text.error());
+  if (!text->has_value()) {
+    e->accelerator.reset();
+    return Json(nullptr);
   }
-  // Any edit may touch what the menu bar shows.
-  const bool edits = command.rfind("set_", 0) == 0 || command == "append" || command == "prepend" ||
-                     command == "insert" || command.rfind("remove", 0) == 0;
-  if (window_menu_ && edits && command != "set_as_window_menu") presenter_->refresh();
-  return answer(std::move(result));
+  auto accelerator = parse_accelerator(**text);
+  if (!accelerator) return invalid(args, "accelerator", accelerator.error());
+  e->accelerator = *accelerator;
+  return Json(nullptr);
+}
+
+Expected<Json> MenuModule::set_icon(const bridge::Arguments& args,
+                                    const std::shared_ptr<MenuEntry>& e) {
+  auto icon = args.optional_u32("icon");
+  if (!icon) return make_error(icon.error());
+  if (!icon->has_value()) {
+    e->icon.reset();
+    return Json(nullptr);
+  }
+  auto image = resources_->get<Image>(**icon);
+  if (!image) return make_error(unknown_resource_error(**icon));
+  e->icon = image;
+  return Json(nullptr);
+}
+
+Expected<Json> MenuModule::popup(const bridge::Arguments& args,
+                                 const std::shared_ptr<MenuEntry>& e) {
+  if (!e->is_container()) return invalid(args, "kind", "only menus pop up");
+  if (auto size = check_menu_size(*e); !size) return make_error(size.error());
+  std::optional<PhysicalPosition> at;
+  if (auto position = args.optional_member("at")) {
+    if (!position->is_object() || !(*position)["x"].is_number() || !(*position)["y"].is_number()) {
+      return invalid(args, "at", "expected {x, y}");
+    }
+    at = PhysicalPosition{pixel((*position)["x"]), pixel((*position)["y"])};
+  }
+  presenter_->popup(e, at, activation());
+  return Json(nullptr);
+}
+
+Expected<Json> MenuModule::set_as_window_menu(const bridge::Arguments& args,
+                                              const std::shared_ptr<MenuEntry>& e) {
+  if (e->kind != MenuKind::Menu) {
+    return invalid(args, "kind", "only a Menu can be a window's menu");
+  }
+  if (auto size = check_menu_size(*e); !size) return make_error(size.error());
+  const auto previous = window_menu_;
+  window_menu_ = e;
+  presenter_->set_window_menu(e, activation());
+  return previous ? Json::array({previous->rid, previous->id}) : Json(nullptr);
 }
 
 }  // namespace zentario::modules

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "bridge/module.h"
+#include "shell/command_table.h"
 #include "shell/event_hub.h"
 #include "shell/menu_model.h"
 #include "shell/menu_presenter.h"
@@ -25,13 +26,44 @@ class MenuModule : public bridge::Module {
   bool handle(bridge::Invocation& call) override;
 
  private:
-  Expected<bridge::Json> create(const bridge::Arguments& args);
-  Expected<bridge::Json> create_default();
+  // A command on one existing entry.
+  using EntryCommand = Expected<bridge::Json> (MenuModule::*)(const bridge::Arguments&,
+                                                              const std::shared_ptr<MenuEntry>&);
+  static CommandHandler<MenuModule> on_entry(EntryCommand command, bool edits);
+
+  Expected<bridge::Json> create(const bridge::Invocation& call);
+  Expected<bridge::Json> create_default(const bridge::Invocation& call);
+  Expected<bridge::Json> insert_items(const bridge::Arguments& args,
+                                      const std::shared_ptr<MenuEntry>& menu);
+  Expected<bridge::Json> remove(const bridge::Arguments& args,
+                                const std::shared_ptr<MenuEntry>& menu);
+  Expected<bridge::Json> remove_at(const bridge::Arguments& args,
+                                   const std::shared_ptr<MenuEntry>& menu);
+  Expected<bridge::Json> items(const bridge::Arguments& args, const std::shared_ptr<MenuEntry>& e);
+  Expected<bridge::Json> get(const bridge::Arguments& args, const std::shared_ptr<MenuEntry>& e);
+  Expected<bridge::Json> text(const bridge::Arguments& args, const std::shared_ptr<MenuEntry>& e);
+  Expected<bridge::Json> set_text(const bridge::Arguments& args,
+                                  const std::shared_ptr<MenuEntry>& e);
+  Expected<bridge::Json> is_enabled(const bridge::Arguments& args,
+                                    const std::shared_ptr<MenuEntry>& e);
+  Expected<bridge::Json> set_enabled(const bridge::Arguments& args,
+                                     const std::shared_ptr<MenuEntry>& e);
+  Expected<bridge::Json> is_checked(const bridge::Arguments& args,
+                                    const std::shared_ptr<MenuEntry>& e);
+  Expected<bridge::Json> set_checked(const bridge::Arguments& args,
+                                     const std::shared_ptr<MenuEntry>& e);
+  Expected<bridge::Json> set_accelerator(const bridge::Arguments& args,
+                                         const std::shared_ptr<MenuEntry>& e);
+  Expected<bridge::Json> set_icon(const bridge::Arguments& args,
+                                  const std::shared_ptr<MenuEntry>& e);
+  Expected<bridge::Json> popup(const bridge::Arguments& args, const std::shared_ptr<MenuEntry>& e);
+  Expected<bridge::Json> set_as_window_menu(const bridge::Arguments& args,
+                                            const std::shared_ptr<MenuEntry>& e);
+
   Expected<std::shared_ptr<MenuEntry>> entry(const bridge::Arguments& args) const;
   Expected<std::shared_ptr<MenuEntry>> reference(const bridge::Arguments& args,
                                                  std::string_view key,
                                                  const bridge::Json& json) const;
-  Expected<bridge::Json> edit_items(const bridge::Arguments& args, MenuEntry& menu);
   ResourceTable::Id keep(std::shared_ptr<MenuEntry> menu_entry);
   void activated(const std::shared_ptr<MenuEntry>& item);
   MenuActivation activation();

@@ -93,53 +93,63 @@ Expected<std::string> PathModule::resolve_directory(std::string_view directory) 
   return rules_.join(parts);
 }
 
-bool PathModule::handle(bridge::Invocation& call) {
-  const std::string& command = call.command;
-  const bridge::Arguments& args = call.args;
-  auto answer = [&](Expected<Json> result) {
-    if (result) {
-      call.answer.resolve(std::move(*result));
-    } else {
-      call.answer.reject(result.error());
-    }
-  };
-  auto with_path = [&](auto&& work) {
-    auto path = args.string("path");
-    if (!path) return answer(make_error(path.error()));
-    answer(Json(work(*path)));
-  };
+CommandHandler<PathModule> PathModule::on_path(PathRule rule) {
+  return answers_with<PathModule>(
+      [rule](PathModule& self, const bridge::Invocation& call) -> Expected<Json> {
+        auto path = call.args.string("path");
+        if (!path) return make_error(path.error());
+        return Json((self.rules_.*rule)(*path));
+      });
+}
 
-  if (command == "resolve_directory") {
-    auto directory = args.string("directory");
-    if (!directory) return answer(make_error(directory.error())), true;
-    auto path = args.optional_string("path");
-    if (!path) return answer(make_error(path.error())), true;
-    auto base = resolve_directory(*directory);
-    if (!base) return answer(make_error(base.error())), true;
-    answer(Json(path->has_value() ? rules_.join({*base, **path}) : *base));
-  } else if (command == "join" || command == "resolve") {
-    auto paths = string_list(args, "paths");
-    if (!paths) return answer(make_error(paths.error())), true;
-    answer(Json(command == "join" ? rules_.join(*paths)
-                                  : rules_.resolve(*paths, current_directory())));
-  } else if (command == "normalize") {
-    with_path([&](const std::string& p) { return rules_.normalize(p); });
-  } else if (command == "dirname") {
-    with_path([&](const std::string& p) { return rules_.dirname(p); });
-  } else if (command == "extname") {
-    with_path([&](const std::string& p) { return rules_.extname(p); });
-  } else if (command == "basename") {
-    auto suffix = args.optional_string("ext");
-    if (!suffix) return answer(make_error(suffix.error())), true;
-    with_path([&](const std::string& p) { return rules_.basename(p, suffix->value_or("")); });
-  } else if (command == "is_absolute") {
-    auto path = args.string("path");
-    if (!path) return answer(make_error(path.error())), true;
-    answer(Json(rules_.is_absolute(*path)));
-  } else {
-    return false;
-  }
-  return true;
+bool PathModule::handle(bridge::Invocation& call) {
+  static const CommandTable<PathModule> commands = {
+      {"resolve_directory", answers_with<PathModule>(&PathModule::resolve_directory_command)},
+      {"join", answers_with<PathModule>(&PathModule::join)},
+      {"resolve", answers_with<PathModule>(&PathModule::resolve)},
+      {"normalize", on_path(&PathRules::normalize)},
+      {"dirname", on_path(&PathRules::dirname)},
+      {"extname", on_path(&PathRules::extname)},
+      {"basename", answers_with<PathModule>(&PathModule::basename)},
+      {"is_absolute", answers_with<PathModule>(&PathModule::is_absolute)},
+  };
+  return run_command(commands, *this, call);
+}
+
+Expected<Json> PathModule::resolve_directory_command(const bridge::Invocation& call) {
+  auto directory = call.args.string("directory");
+  if (!directory) return make_error(directory.error());
+  auto path = call.args.optional_string("path");
+  if (!path) return make_error(path.error());
+  auto base = resolve_directory(*directory);
+  if (!base) return make_error(base.error());
+  return Json(path->has_value() ? rules_.join({*base, **path}) : *base);
+}
+
+Expected<Json> PathModule::join(const bridge::Invocation& call) {
+  auto paths = string_list(call.args, "paths");
+  if (!paths) return make_error(paths.error());
+  return Json(rules_.join(*paths));
+}
+
+Expected<Json> PathModule::resolve(const bridge::Invocation& call) {
+  auto paths = string_list(call.args, "paths");
+  if (!paths) return make_error(paths.error());
+  return Json(rules_.resolve(*paths, current_directory()));
+}
+
+Expected<Json> PathModule::basename(const bridge::Invocation& call) {
+  auto suffix = call.args.optional_string("ext");
+  if (!suffix) return make_error(suffix.error());
+  auto path = call.args.string("path");
+  if (!path) return make_error(path.error());
+  return Json(rules_.basename(*path, suffix->value_or("")));
+}
+
+Expected<Json> PathModule::is_absolute(const bridge::Invocation& call) {
+  auto path = call.args.string("path");
+  if (!path) return make_error(path.error());
+  return Json(rules_.is_absolute(*path));
 }
 
 }  // namespace zentario::modules

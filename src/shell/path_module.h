@@ -5,6 +5,7 @@
 #include <string>
 
 #include "bridge/module.h"
+#include "shell/command_table.h"
 #include "shell/path_rules.h"
 
 namespace zentario::modules {
@@ -17,6 +18,14 @@ class PathModule : public bridge::Module {
 
  private:
   Expected<std::string> resolve_directory(std::string_view directory) const;
+  Expected<bridge::Json> resolve_directory_command(const bridge::Invocation& call);
+  Expected<bridge::Json> join(const bridge::Invocation& call);
+  Expected<bridge::Json> resolve(const bridge::Invocation& call);
+  Expected<bridge::Json> basename(const bridge::Invocation& call);
+  Expected<bridge::Json> is_absolute(const bridge::Invocation& call);
+  // normalize, dirname, extname: one path in, one path out.
+  using PathRule = std::string (PathRules::*)(std::string_view) const;
+  static CommandHandler<PathModule> on_path(PathRule rule);
 
   std::string application_identifier_;
   PathRules rules_;

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "shell/command_table.h"
+
 namespace zentario::modules {
 
 std::string unknown_resource_error(std::uint32_t rid) {
@@ -9,16 +11,17 @@ std::string unknown_resource_error(std::uint32_t rid) {
 }
 
 bool ResourcesModule::handle(bridge::Invocation& call) {
-  if (call.command != "close") return false;
+  static const CommandTable<ResourcesModule> commands = {
+      {"close", answers_with<ResourcesModule>(&ResourcesModule::close)},
+  };
+  return run_command(commands, *this, call);
+}
+
+Expected<bridge::Json> ResourcesModule::close(const bridge::Invocation& call) {
   auto rid = call.args.u32("rid");
-  if (!rid) {
-    call.answer.reject(rid.error());
-  } else if (!resources_->close(*rid)) {
-    call.answer.reject(unknown_resource_error(*rid));
-  } else {
-    call.answer.resolve(nullptr);
-  }
-  return true;
+  if (!rid) return make_error(rid.error());
+  if (!resources_->close(*rid)) return make_error(unknown_resource_error(*rid));
+  return bridge::Json(nullptr);
 }
 
 }  // namespace zentario::modules

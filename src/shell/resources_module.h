@@ -16,6 +16,8 @@ class ResourcesModule : public bridge::Module {
   bool handle(bridge::Invocation& call) override;
 
  private:
+  Expected<bridge::Json> close(const bridge::Invocation& call);
+
   std::shared_ptr<ResourceTable> resources_;
 };
 

@@ -12,7 +12,8 @@ namespace zentario::modules {
 
 using bridge::Json;
 
-ShellModules make_shell_modules(const std::string& application_identifier) {
+ShellModules make_shell_modules(const std::string& application_identifier,
+                                bridge::TaskRunner& workers) {
   ShellModules shell;
   shell.events = std::make_shared<EventHub>();
   shell.resources = std::make_shared<ResourceTable>();
@@ -49,7 +50,7 @@ ShellModules make_shell_modules(const std::string& application_identifier) {
   });
 
   shell.modules.push_back(std::make_unique<EventModule>(shell.events));
-  shell.modules.push_back(std::make_unique<ImageModule>(shell.resources));
+  shell.modules.push_back(std::make_unique<ImageModule>(shell.resources, workers));
   shell.modules.push_back(
       std::make_unique<MenuModule>(shell.resources, shell.events, shell.window));
   shell.modules.push_back(std::make_unique<PathModule>(application_identifier));

@@ -34,7 +34,9 @@ struct ShellModules {
   std::vector<std::unique_ptr<bridge::Module>> modules;
 };
 
-ShellModules make_shell_modules(const std::string& application_identifier);
+// The image module decodes on `workers`, which must outlive the modules.
+ShellModules make_shell_modules(const std::string& application_identifier,
+                                bridge::TaskRunner& workers);
 
 // Hands a file drop over the window to page listeners.
 void emit_drag_event(EventHub& events, const host::DragEvent& drag);

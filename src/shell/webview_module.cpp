@@ -1,5 +1,6 @@
 #include "shell/webview_module.h"
 
+#include "shell/command_table.h"
 #include "shell/window_module.h"
 
 namespace zentario::modules {
@@ -7,23 +8,33 @@ namespace zentario::modules {
 using bridge::Json;
 
 bool WebviewModule::handle(bridge::Invocation& call) {
-  const std::string& command = call.command;
-  if (command == "get_all_webviews") {
-    Json list = Json::array();
-    if (window_->webview_exists()) list.push_back({{"windowLabel", "main"}, {"label", "main"}});
-    call.answer.resolve(std::move(list));
-  } else if (command == "webview_position" || command == "webview_size") {
-    if (!window_->webview_exists()) return call.answer.reject("webview not found"), true;
-    call.answer.resolve(command == "webview_position" ? to_json(window_->webview_position())
-                                                      : to_json(window_->webview_size()));
-  } else if (command == "internal_toggle_devtools") {
-    // This product ships without developer tools: the toggle has nothing to
-    // open and says so with false (nothing was toggled).
-    call.answer.resolve(false);
-  } else {
-    return false;
-  }
-  return true;
+  static const CommandTable<WebviewModule> commands = {
+      {"get_all_webviews", answers_with<WebviewModule>(&WebviewModule::all_webviews)},
+      {"webview_position", answers_with<WebviewModule>(&WebviewModule::position)},
+      {"webview_size", answers_with<WebviewModule>(&WebviewModule::size)},
+      {"internal_toggle_devtools", answers_with<WebviewModule>(&WebviewModule::toggle_devtools)},
+  };
+  return run_command(commands, *this, call);
 }
+
+Expected<Json> WebviewModule::all_webviews(const bridge::Invocation&) {
+  Json list = Json::array();
+  if (window_->webview_exists()) list.push_back({{"windowLabel", "main"}, {"label", "main"}});
+  return list;
+}
+
+Expected<Json> WebviewModule::position(const bridge::Invocation&) {
+  if (!window_->webview_exists()) return make_error("webview not found");
+  return to_json(window_->webview_position());
+}
+
+Expected<Json> WebviewModule::size(const bridge::Invocation&) {
+  if (!window_->webview_exists()) return make_error("webview not found");
+  return to_json(window_->webview_size());
+}
+
+// This product ships without developer tools: the toggle has nothing to open
+// and says so with false (nothing was toggled).
+Expected<Json> WebviewModule::toggle_devtools(const bridge::Invocation&) { return Json(false); }
 
 }  // namespace zentario::modules

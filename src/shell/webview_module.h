@@ -15,6 +15,11 @@ class WebviewModule : public bridge::Module {
   bool handle(bridge::Invocation& call) override;
 
  private:
+  Expected<bridge::Json> all_webviews(const bridge::Invocation& call);
+  Expected<bridge::Json> position(const bridge::Invocation& call);
+  Expected<bridge::Json> size(const bridge::Invocation& call);
+  Expected<bridge::Json> toggle_devtools(const bridge::Invocation& call);
+
   std::shared_ptr<WindowBackend> window_;
 };
 

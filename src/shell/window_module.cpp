@@ -1,8 +1,9 @@
 #include "shell/window_module.h"
 
 #include <functional>
-#include <map>
 #include <string>
+
+#include "shell/command_table.h"
 
 namespace zentario::modules {
 
@@ -30,77 +31,82 @@ Json optional_monitor(const std::optional<Monitor>& monitor) {
 
 using Query = std::function<Json(const WindowBackend&)>;
 
-const std::map<std::string, Query, std::less<>>& queries() {
-  static const std::map<std::string, Query, std::less<>> table = {
-      {"scale_factor", [](const WindowBackend& w) { return Json(w.scale_factor()); }},
-      {"inner_position", [](const WindowBackend& w) { return to_json(w.inner_position()); }},
-      {"outer_position", [](const WindowBackend& w) { return to_json(w.outer_position()); }},
-      {"inner_size", [](const WindowBackend& w) { return to_json(w.inner_size()); }},
-      {"outer_size", [](const WindowBackend& w) { return to_json(w.outer_size()); }},
-      {"title", [](const WindowBackend& w) { return Json(w.title()); }},
-      {"theme",
-       [](const WindowBackend& w) { return Json(w.theme() == Theme::Dark ? "dark" : "light"); }},
+// A read of the window's state, answered once the window exists.
+CommandHandler<WindowModule> query(Query read) {
+  return answers_with<WindowModule>(
+      [read = std::move(read)](WindowModule& module, const bridge::Invocation&) -> Expected<Json> {
+        if (!module.window().exists()) return make_error("window not found");
+        return read(module.window());
+      });
+}
+
+Expected<Json> all_windows(WindowModule& module, const bridge::Invocation&) {
+  return module.window().exists() ? Json::array({"main"}) : Json::array();
+}
+
+Expected<Json> monitor_from_point(WindowModule& module, const bridge::Invocation& call) {
+  auto x = call.args.number("x");
+  if (!x) return make_error(x.error());
+  auto y = call.args.number("y");
+  if (!y) return make_error(y.error());
+  return optional_monitor(module.window().monitor_from_point(*x, *y));
+}
+
+Expected<Json> toggle_maximize(WindowModule& module, const bridge::Invocation&) {
+  WindowBackend& window = module.window();
+  if (window.exists() && window.flags().resizable) window.toggle_maximize();
+  return Json(nullptr);
+}
+
+const CommandTable<WindowModule>& commands() {
+  static const CommandTable<WindowModule> table = {
+      {"get_all_windows", answers_with<WindowModule>(all_windows)},
+      {"monitor_from_point", answers_with<WindowModule>(monitor_from_point)},
+      {"internal_toggle_maximize", answers_with<WindowModule>(toggle_maximize)},
+      {"scale_factor", query([](const WindowBackend& w) { return Json(w.scale_factor()); })},
+      {"inner_position", query([](const WindowBackend& w) { return to_json(w.inner_position()); })},
+      {"outer_position", query([](const WindowBackend& w) { return to_json(w.outer_position()); })},
+      {"inner_size", query([](const WindowBackend& w) { return to_json(w.inner_size()); })},
+      {"outer_size", query([](const WindowBackend& w) { return to_json(w.outer_size()); })},
+      {"title", query([](const WindowBackend& w) { return Json(w.title()); })},
+      {"theme", query([](const WindowBackend& w) {
+         return Json(w.theme() == Theme::Dark ? "dark" : "light");
+       })},
       {"current_monitor",
-       [](const WindowBackend& w) { return optional_monitor(w.current_monitor()); }},
+       query([](const WindowBackend& w) { return optional_monitor(w.current_monitor()); })},
       {"primary_monitor",
-       [](const WindowBackend& w) { return optional_monitor(w.primary_monitor()); }},
-      {"available_monitors",
-       [](const WindowBackend& w) {
+       query([](const WindowBackend& w) { return optional_monitor(w.primary_monitor()); })},
+      {"available_monitors", query([](const WindowBackend& w) {
          Json list = Json::array();
          for (const Monitor& m : w.available_monitors()) list.push_back(to_json(m));
          return list;
-       }},
-      {"cursor_position",
-       [](const WindowBackend& w) {
+       })},
+      {"cursor_position", query([](const WindowBackend& w) {
          const auto position = w.cursor_position();
          return position ? to_json(*position) : Json(nullptr);
-       }},
-      {"is_always_on_top", [](const WindowBackend& w) { return Json(w.flags().always_on_top); }},
-      {"is_closable", [](const WindowBackend& w) { return Json(w.flags().closable); }},
-      {"is_decorated", [](const WindowBackend& w) { return Json(w.flags().decorated); }},
-      {"is_enabled", [](const WindowBackend& w) { return Json(w.flags().enabled); }},
-      {"is_focused", [](const WindowBackend& w) { return Json(w.flags().focused); }},
-      {"is_fullscreen", [](const WindowBackend& w) { return Json(w.flags().fullscreen); }},
-      {"is_maximizable", [](const WindowBackend& w) { return Json(w.flags().maximizable); }},
-      {"is_maximized", [](const WindowBackend& w) { return Json(w.flags().maximized); }},
-      {"is_minimizable", [](const WindowBackend& w) { return Json(w.flags().minimizable); }},
-      {"is_minimized", [](const WindowBackend& w) { return Json(w.flags().minimized); }},
-      {"is_resizable", [](const WindowBackend& w) { return Json(w.flags().resizable); }},
-      {"is_visible", [](const WindowBackend& w) { return Json(w.flags().visible); }},
+       })},
+      {"is_always_on_top",
+       query([](const WindowBackend& w) { return Json(w.flags().always_on_top); })},
+      {"is_closable", query([](const WindowBackend& w) { return Json(w.flags().closable); })},
+      {"is_decorated", query([](const WindowBackend& w) { return Json(w.flags().decorated); })},
+      {"is_enabled", query([](const WindowBackend& w) { return Json(w.flags().enabled); })},
+      {"is_focused", query([](const WindowBackend& w) { return Json(w.flags().focused); })},
+      {"is_fullscreen", query([](const WindowBackend& w) { return Json(w.flags().fullscreen); })},
+      {"is_maximizable", query([](const WindowBackend& w) { return Json(w.flags().maximizable); })},
+      {"is_maximized", query([](const WindowBackend& w) { return Json(w.flags().maximized); })},
+      {"is_minimizable", query([](const WindowBackend& w) { return Json(w.flags().minimizable); })},
+      {"is_minimized", query([](const WindowBackend& w) { return Json(w.flags().minimized); })},
+      {"is_resizable", query([](const WindowBackend& w) { return Json(w.flags().resizable); })},
+      {"is_visible", query([](const WindowBackend& w) { return Json(w.flags().visible); })},
       // Android and visionOS notions: there is no activity or scene here.
-      {"activity_name", [](const WindowBackend&) { return Json(nullptr); }},
-      {"scene_identifier", [](const WindowBackend&) { return Json(nullptr); }},
+      {"activity_name", query([](const WindowBackend&) { return Json(nullptr); })},
+      {"scene_identifier", query([](const WindowBackend&) { return Json(nullptr); })},
   };
   return table;
 }
 
 }  // namespace
 
-bool WindowModule::handle(bridge::Invocation& call) {
-  const std::string& command = call.command;
-  if (command == "get_all_windows") {
-    call.answer.resolve(window_->exists() ? Json::array({"main"}) : Json::array());
-    return true;
-  }
-  if (command == "monitor_from_point") {
-    auto x = call.args.number("x");
-    if (!x) return call.answer.reject(x.error()), true;
-    auto y = call.args.number("y");
-    if (!y) return call.answer.reject(y.error()), true;
-    call.answer.resolve(optional_monitor(window_->monitor_from_point(*x, *y)));
-    return true;
-  }
-  if (command == "internal_toggle_maximize") {
-    if (window_->exists() && window_->flags().resizable) window_->toggle_maximize();
-    call.answer.resolve(nullptr);
-    return true;
-  }
-  const auto& table = queries();
-  const auto query = table.find(command);
-  if (query == table.end()) return false;
-  if (!window_->exists()) return call.answer.reject("window not found"), true;
-  call.answer.resolve(query->second(*window_));
-  return true;
-}
+bool WindowModule::handle(bridge::Invocation& call) { return run_command(commands(), *this, call); }
 
 }  // namespace zentario::modules

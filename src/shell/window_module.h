@@ -18,6 +18,7 @@ class WindowModule : public bridge::Module {
   explicit WindowModule(std::shared_ptr<WindowBackend> window) : window_(std::move(window)) {}
   std::string_view name() const override { return "window"; }
   bool handle(bridge::Invocation& call) override;
+  WindowBackend& window() const { return *window_; }
 
  private:
   std::shared_ptr<WindowBackend> window_;

@@ -2,6 +2,7 @@
 // hands back the answer.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,13 @@ class RecordingWebView : public host::WebView {
 
  private:
   std::string label_ = "main";
+};
+
+// Runs a module's background work at once, so its answer is there when
+// Harness::call returns.
+class InlineRunner : public bridge::TaskRunner {
+ public:
+  void spawn(std::function<void()> work) override { work(); }
 };
 
 struct Harness {

@@ -1,12 +1,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 
 #include "module_harness.h"
 #include "shell/accelerator.h"
+#include "shell/command_table.h"
 #include "shell/event_hub.h"
 #include "shell/event_module.h"
+#include "shell/image_limits.h"
 #include "shell/image_module.h"
 #include "shell/menu_module.h"
 #include "shell/path_module.h"
@@ -34,7 +37,8 @@ const unsigned char kTwoPixelPng[] = {
 TEST(ImageAndResources, RoundTripFromBytesToRgbaAndClose) {
   Harness h;
   auto resources = std::make_shared<ResourceTable>();
-  ImageModule images(resources);
+  testing::InlineRunner workers;
+  ImageModule images(resources, workers);
   ResourcesModule closer(resources);
 
   Json bytes = Json::array();
@@ -57,7 +61,8 @@ TEST(ImageAndResources, RoundTripFromBytesToRgbaAndClose) {
 TEST(ImageAndResources, RefusesWhatIsNotAnImage) {
   Harness h;
   auto resources = std::make_shared<ResourceTable>();
-  ImageModule images(resources);
+  testing::InlineRunner workers;
+  ImageModule images(resources, workers);
   EXPECT_THAT(error_of(h.call(images, "from_bytes", {{"bytes", Json::array({1, 2, 3})}})),
               HasSubstr("failed to decode the image"));
   EXPECT_THAT(error_of(h.call(images, "new",
@@ -76,6 +81,76 @@ TEST(ImageAndResources, RefusesWhatIsNotAnImage) {
   MenuModule menus(resources, std::make_shared<EventHub>(), nullptr);
   EXPECT_EQ(error_of(h.call(menus, "text", {{"rid", made->value}, {"kind", "MenuItem"}})),
             unknown_resource_error(made->value.get<std::uint32_t>()));
+}
+
+// 69 bytes of PNG that declare 65535x65535 pixels (16 GiB as RGBA).
+const unsigned char kHugePng[] = {
+    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48,
+    0x44, 0x52, 0x00, 0x00, 0xff, 0xff, 0x00, 0x00, 0xff, 0xff, 0x08, 0x06, 0x00, 0x00,
+    0x00, 0xb6, 0x05, 0xd9, 0x50, 0x00, 0x00, 0x00, 0x0c, 0x49, 0x44, 0x41, 0x54, 0x78,
+    0x9c, 0x63, 0x60, 0xa0, 0x0c, 0x00, 0x00, 0x00, 0x40, 0x00, 0x01, 0xb7, 0x34, 0x7c,
+    0xef, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+
+Json byte_array(const unsigned char* bytes, std::size_t size) {
+  Json array = Json::array();
+  for (std::size_t i = 0; i < size; ++i) array.push_back(bytes[i]);
+  return array;
+}
+
+TEST(ImageLimits, SidesAndPixelBytesAreCapped) {
+  struct Case {
+    std::uint64_t width, height;
+    bool ok;
+  };
+  const Case cases[] = {
+      {0, 0, true},           {1, 1, true},           {16384, 1, true},
+      {16385, 1, false},      {1, 16385, false},      {8192, 8192, true},  // 256 MiB exactly
+      {8192, 8193, false},    {16384, 16384, false},  {65535, 65535, false},
+      {UINT64_MAX, 1, false}, {1, UINT64_MAX, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(check_image_size(c.width, c.height).ok(), c.ok) << c.width << "x" << c.height;
+  }
+  EXPECT_THAT(check_image_size(65535, 65535).error(), HasSubstr("65535x65535"));
+}
+
+TEST(ImageAndResources, RefusesHostileSizesWithAnError) {
+  Harness h;
+  auto resources = std::make_shared<ResourceTable>();
+  testing::InlineRunner workers;
+  ImageModule images(resources, workers);
+  // Refused from the header, before any pixel memory is taken.
+  EXPECT_THAT(
+      error_of(h.call(images, "from_bytes", {{"bytes", byte_array(kHugePng, sizeof kHugePng)}})),
+      HasSubstr("the image is too large: 65535x65535"));
+  EXPECT_THAT(
+      error_of(h.call(images, "new", {{"rgba", Json::array()}, {"width", 16385}, {"height", 0}})),
+      HasSubstr("too large"));
+  EXPECT_EQ(resources->size(), 0u);
+}
+
+TEST(CommandTable, AFailureInAHandlerBecomesTheCallsError) {
+  struct Thrower : bridge::Module {
+    std::string_view name() const override { return "thrower"; }
+    bool handle(bridge::Invocation& call) override {
+      static const CommandTable<Thrower> commands = {
+          {"alloc", [](Thrower&, const bridge::Invocation&) { throw std::bad_alloc(); }},
+          {"json",
+           answers_with<Thrower>([](Thrower&, const bridge::Invocation& c) -> Expected<Json> {
+             return Json(c.args.json().at("missing").get<int>());
+           })},
+          {"other", [](Thrower&, const bridge::Invocation&) { throw 42; }},
+      };
+      return run_command(commands, *this, call);
+    }
+  } module;
+  Harness h;
+  EXPECT_THAT(error_of(h.call(module, "alloc")), HasSubstr("bad_alloc"));
+  EXPECT_THAT(error_of(h.call(module, "json")), HasSubstr("the command failed"));
+  EXPECT_EQ(error_of(h.call(module, "other")), "the command failed");
+  bool handled = true;
+  h.call(module, "nothing", Json::object(), &handled);
+  EXPECT_FALSE(handled);
 }
 
 TEST(Events, ListenersGetEmittedEventsUntilTheyUnlisten) {
@@ -225,6 +300,140 @@ TEST(Menus, BuildEditShowAndActivate) {
                   menus, "append",
                   {{"rid", menu[0]}, {"kind", "Menu"}, {"items", Json::array({menu[0], "Menu"})}})),
               HasSubstr("can't hold itself"));
+}
+
+// Menus a page builds to hurt: cycles, and trees too deep or too wide to show.
+class MenuTrees {
+ public:
+  MenuTrees() : menus(resources, std::make_shared<EventHub>(), presenter) {}
+
+  Json make(const char* kind) { return value_of(h.call(menus, "new", {{"kind", kind}}))[0]; }
+  std::optional<bridge::Answer> append(const Json& menu, const char* menu_kind, const Json& item,
+                                       const char* item_kind) {
+    return h.call(menus, "append",
+                  {{"rid", menu},
+                   {"kind", menu_kind},
+                   {"items", Json::array({Json::array({item, item_kind})})}});
+  }
+
+  Harness h;
+  std::shared_ptr<ResourceTable> resources = std::make_shared<ResourceTable>();
+  std::shared_ptr<FakePresenter> presenter = std::make_shared<FakePresenter>();
+  MenuModule menus;
+};
+
+TEST(Menus, RefuseEveryInsertionThatMakesACycle) {
+  MenuTrees t;
+  const Json a = t.make("Submenu");
+  const Json b = t.make("Submenu");
+  const Json c = t.make("Submenu");
+  const Json root = t.make("Menu");
+  EXPECT_THAT(error_of(t.append(a, "Submenu", a, "Submenu")), HasSubstr("can't hold itself"));
+  ASSERT_TRUE(t.append(a, "Submenu", b, "Submenu")->ok());
+  EXPECT_THAT(error_of(t.append(b, "Submenu", a, "Submenu")),
+              HasSubstr("can't hold a menu that holds it"));
+  ASSERT_TRUE(t.append(b, "Submenu", c, "Submenu")->ok());
+  EXPECT_THAT(error_of(t.append(c, "Submenu", a, "Submenu")),
+              HasSubstr("can't hold a menu that holds it"));
+  EXPECT_THAT(error_of(t.h.call(t.menus, "insert",
+                                {{"rid", c},
+                                 {"kind", "Submenu"},
+                                 {"items", Json::array({Json::array({b, "Submenu"})})},
+                                 {"position", 0}})),
+              HasSubstr("can't hold a menu that holds it"));
+  // The same submenu in two places is no cycle.
+  ASSERT_TRUE(t.append(root, "Menu", a, "Submenu")->ok());
+  ASSERT_TRUE(t.append(root, "Menu", c, "Submenu")->ok());
+
+  // Every walk of the menus still ends.
+  EXPECT_EQ(value_of(t.h.call(t.menus, "get", {{"rid", a}, {"kind", "Submenu"}, {"id", "none"}})),
+            Json(nullptr));
+  EXPECT_EQ(value_of(t.h.call(t.menus, "popup", {{"rid", root}, {"kind", "Menu"}})), Json(nullptr));
+  EXPECT_EQ(value_of(t.h.call(t.menus, "set_as_window_menu", {{"rid", root}, {"kind", "Menu"}})),
+            Json(nullptr));
+  EXPECT_EQ(value_of(t.h.call(t.menus, "items", {{"rid", c}, {"kind", "Submenu"}})), Json::array());
+}
+
+TEST(Menus, RefuseTreesTooDeepOrTooWideToShow) {
+  MenuTrees t;
+  // Built from the bottom up, the depth shows at each insertion.
+  Json inner = t.make("Submenu");
+  std::string refused;
+  for (std::size_t level = 2; level <= kMaxMenuDepth + 1 && refused.empty(); ++level) {
+    const Json outer = t.make("Submenu");
+    refused = error_of(t.append(outer, "Submenu", inner, "Submenu"));
+    if (refused == "<no error>") refused.clear();
+    inner = outer;
+  }
+  EXPECT_THAT(refused, HasSubstr("nests deeper than 32 levels"));
+
+  // Built from the top down, it shows when the menu is to be shown.
+  const Json top = t.make("Menu");
+  Json leaf = top;
+  const char* leaf_kind = "Menu";
+  for (std::size_t level = 0; level < kMaxMenuDepth + 1; ++level) {
+    const Json next = t.make("Submenu");
+    ASSERT_TRUE(t.append(leaf, leaf_kind, next, "Submenu")->ok()) << level;
+    leaf = next;
+    leaf_kind = "Submenu";
+  }
+  EXPECT_THAT(error_of(t.h.call(t.menus, "popup", {{"rid", top}, {"kind", "Menu"}})),
+              HasSubstr("nests deeper"));
+  EXPECT_THAT(error_of(t.h.call(t.menus, "set_as_window_menu", {{"rid", top}, {"kind", "Menu"}})),
+              HasSubstr("nests deeper"));
+  EXPECT_FALSE(t.presenter->shown);
+  EXPECT_FALSE(t.presenter->bar);
+
+  // Ten copies of ten copies of ...: few entries, but 10^k of them shown.
+  Json wide = t.make("Submenu");
+  for (int i = 0; i < 10; ++i)
+    ASSERT_TRUE(t.append(wide, "Submenu", t.make("MenuItem"), "MenuItem")->ok());
+  std::string too_wide;
+  for (int level = 0; level < 5 && too_wide.empty(); ++level) {
+    const Json outer = t.make("Submenu");
+    Json copies = Json::array();
+    for (int i = 0; i < 10; ++i) copies.push_back(Json::array({wide, "Submenu"}));
+    too_wide = error_of(
+        t.h.call(t.menus, "append", {{"rid", outer}, {"kind", "Submenu"}, {"items", copies}}));
+    if (too_wide == "<no error>") too_wide.clear();
+    wide = outer;
+  }
+  EXPECT_THAT(too_wide, HasSubstr("more than 10000 entries"));
+
+  // An edit that is fine for the submenu but not for the menu bar that
+  // shows it is refused and undone.
+  const Json bar = t.make("Menu");
+  const Json holder = t.make("Submenu");
+  ASSERT_TRUE(t.append(bar, "Menu", holder, "Submenu")->ok());
+  ASSERT_TRUE(t.h.call(t.menus, "set_as_window_menu", {{"rid", bar}, {"kind", "Menu"}})->ok());
+  Json chain = t.make("Submenu");
+  for (std::size_t level = 2; level <= kMaxMenuDepth - 1; ++level) {
+    const Json outer = t.make("Submenu");
+    ASSERT_TRUE(t.append(outer, "Submenu", chain, "Submenu")->ok()) << level;
+    chain = outer;
+  }
+  EXPECT_THAT(error_of(t.append(holder, "Submenu", chain, "Submenu")), HasSubstr("nests deeper"));
+  EXPECT_EQ(value_of(t.h.call(t.menus, "items", {{"rid", holder}, {"kind", "Submenu"}})),
+            Json::array());
+}
+
+TEST(Menus, ALongChainOfSubmenusIsFreedWithoutDeepRecursion) {
+  // Far more levels than a thread's stack holds frames for.
+  auto root = std::make_shared<MenuEntry>();
+  root->kind = MenuKind::Submenu;
+  MenuEntry* leaf = root.get();
+  for (int level = 0; level < 200'000; ++level) {
+    auto next = std::make_shared<MenuEntry>();
+    next->kind = MenuKind::Submenu;
+    MenuEntry* raw = next.get();
+    leaf->items.push_back(std::move(next));
+    leaf = raw;
+  }
+  leaf->id = "bottom";
+  EXPECT_TRUE(root->reaches(*leaf));
+  EXPECT_EQ(root->find("bottom").get(), leaf);
+  EXPECT_FALSE(check_menu_size(*root));
+  root.reset();
 }
 
 TEST(Accelerators, ParseTheUsualSpellings) {

@@ -62,8 +62,17 @@
   await call("plugin:window|monitor_from_point", { x: 10, y: 10 });
   // Twice, so the window is as before; the test toggles once more and
   // checks the result in GTK.
+  // The window manager answers each toggle in its own time: the second one
+  // waits until the first has shown, or it would maximise again.
+  const maximizedBecomes = async (wanted) => {
+    for (let i = 0; i < 400 && (await z.invoke("plugin:window|is_maximized")) !== wanted; i++) {
+      await new Promise((r) => setTimeout(r, 25));
+    }
+  };
   await call("plugin:window|internal_toggle_maximize");
+  await maximizedBecomes(true);
   await call("plugin:window|internal_toggle_maximize");
+  await maximizedBecomes(false);
 
   // notification (no notification server on this bus: the answers still come)
   for (const c of ["check_permissions", "get_active", "get_pending", "is_permission_granted", "list_channels", "permission_state",
@@ -118,6 +127,22 @@
   await call("plugin:menu|set_as_windows_menu_for_nsapp", { rid: sub, kind: "Submenu" });
   await call("plugin:menu|set_as_window_menu", ref);
   await call("plugin:menu|popup", { ...ref, at: { x: 50, y: 50 } });
+
+  // A page that tries to hurt the program: a menu cycle, an image that
+  // declares 16 GiB of pixels, files that never end or never answer. Each
+  // gets an error, and the program keeps answering.
+  const [loopA] = await z.invoke("plugin:menu|new", { kind: "Submenu", options: { text: "A" } });
+  const [loopB] = await z.invoke("plugin:menu|new", { kind: "Submenu", options: { text: "B" } });
+  await z.invoke("plugin:menu|append", { rid: loopB, kind: "Submenu", items: [[loopA, "Submenu"]] });
+  const outcome = (promise) => promise.then((value) => ({ ok: value }), (error) => ({ error: String(error) }));
+  const hostile = {};
+  hostile.cycle = await outcome(z.invoke("plugin:menu|append", { rid: loopA, kind: "Submenu", items: [[loopB, "Submenu"]] }));
+  hostile.getAfterCycle = await outcome(z.invoke("plugin:menu|get", { rid: loopA, kind: "Submenu", id: "none" }));
+  hostile.hugePng = await outcome(z.invoke("plugin:image|from_bytes", { bytes: Array.from(atob(HUGE_PNG), (ch) => ch.charCodeAt(0)) }));
+  hostile.devZero = await outcome(z.invoke("plugin:image|from_path", { path: "/dev/zero" }));
+  hostile.fifo = await outcome(z.invoke("plugin:image|from_path", { path: FIFO }));
+  hostile.stillAnswering = await outcome(z.invoke("plugin:app|name"));
+  report("hostile", hostile);
 
   report("results", results);
 })();

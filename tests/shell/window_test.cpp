@@ -4,7 +4,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -42,6 +46,10 @@ constexpr char kPngBase64[] =
     "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR4nGNg+M/wHwAEAQH/"
     "cetH5QAAAABJRU5ErkJggg==";
 
+// 69 bytes of PNG that declare 65535x65535 pixels.
+constexpr char kHugePngBase64[] =
+    "iVBORw0KGgoAAAANSUhEUgAA//8AAP//CAYAAAC2BdlQAAAADElEQVR4nGNgoAwAAABAAAG3NHzvAAAAAElFTkSuQmCC";
+
 // The first menu the engine host's window does not own: the context menu.
 GtkMenu* shown_popup_menu() {
   GtkMenu* found = nullptr;
@@ -62,8 +70,18 @@ GtkMenu* shown_popup_menu() {
 TEST(ShellModulesInTheWindow, EveryGrantedCommandAnswersFromTheRealWindow) {
   TestServer server;
   const std::string origin = server.origin("app.localhost");
+  // A named pipe nobody writes to: reading it would wait forever.
+  char folder_pattern[] = "/tmp/zentario-shell-XXXXXX";
+  const std::string folder = mkdtemp(folder_pattern);
+  const std::string fifo = folder + "/waiting.png";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct RemoveFolder {
+    std::string path;
+    ~RemoveFolder() { std::filesystem::remove_all(path); }
+  } remove_folder{folder};
   server.page("/shell.html", "<!doctype html><html><body><script>const PNG = \"" +
-                                 std::string(kPngBase64) + "\";\n" +
+                                 std::string(kPngBase64) + "\";\nconst HUGE_PNG = \"" +
+                                 kHugePngBase64 + "\";\nconst FIFO = " + Json(fifo).dump() + ";\n" +
                                  std::string(shell_modules_test::kShellPage) +
                                  "</script></body></html>");
 
@@ -78,7 +96,7 @@ TEST(ShellModulesInTheWindow, EveryGrantedCommandAnswersFromTheRealWindow) {
       notifications::NotificationModule::create("ZENTARIO AI", "ai.zentario.desktop", workers));
   modules.push_back(std::make_unique<modules::AppModule>(
       modules::AppInfo{"ZENTARIO AI", "1.0.1", "ai.zentario.desktop", std::nullopt}));
-  auto shell = modules::make_shell_modules("ai.zentario.desktop");
+  auto shell = modules::make_shell_modules("ai.zentario.desktop", workers);
   for (auto& module : shell.modules) modules.push_back(std::move(module));
 
   auto front_end = url::Url::parse(origin + "/");
@@ -164,6 +182,15 @@ TEST(ShellModulesInTheWindow, EveryGrantedCommandAnswersFromTheRealWindow) {
   EXPECT_EQ(results["plugin:image|rgba"]["ok"], Json::array({1, 2, 3, 4, 5, 6, 7, 8}));
   EXPECT_TRUE(results["plugin:image|from_bytes"].contains("ok"));
   EXPECT_THAT(reports["closed-again"].get<std::string>(), ::testing::HasSubstr("is invalid"));
+
+  // What a hostile page sent got errors, and the program kept answering.
+  const Json& hostile = reports["hostile"];
+  EXPECT_THAT(hostile["cycle"].value("error", ""), ::testing::HasSubstr("holds it"));
+  EXPECT_EQ(hostile["getAfterCycle"], (Json{{"ok", nullptr}}));
+  EXPECT_THAT(hostile["hugePng"].value("error", ""), ::testing::HasSubstr("too large"));
+  EXPECT_THAT(hostile["devZero"].value("error", ""), ::testing::HasSubstr("not a regular file"));
+  EXPECT_THAT(hostile["fifo"].value("error", ""), ::testing::HasSubstr("not a regular file"));
+  EXPECT_EQ(hostile["stillAnswering"], (Json{{"ok", "ZENTARIO AI"}}));
 
   // Events: the page's own emit and emit_to reached its listener.
   ASSERT_EQ(reports["heard"].size(), 2u);

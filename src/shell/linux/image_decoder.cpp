@@ -1,39 +1,57 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
-#include <memory>
+#include <algorithm>
+#include <optional>
+#include <string>
 
+#include "host/linux/gobject_ptr.h"
 #include "shell/image.h"
+#include "shell/image_limits.h"
 
 namespace zentario::modules {
-namespace {
 
-struct ObjectUnref {
-  void operator()(void* object) const { g_object_unref(object); }
-};
-struct ErrorFree {
-  void operator()(GError* error) const { g_error_free(error); }
-};
-
-}  // namespace
+using host::linux_host::adopt;
+using host::linux_host::GErrorPtr;
+using host::linux_host::GObjectPtr;
+using host::linux_host::retain;
 
 Expected<Image> decode_image(std::string_view bytes) {
-  std::unique_ptr<GdkPixbufLoader, ObjectUnref> loader(gdk_pixbuf_loader_new());
+  GObjectPtr<GdkPixbufLoader> loader = adopt(gdk_pixbuf_loader_new());
+  // The loaders announce the size from the header before they allocate; a
+  // size of 0x0 asked for here makes them stop with an error instead.
+  std::optional<std::string> refused;
+  g_signal_connect(loader.get(), "size-prepared",
+                   G_CALLBACK(+[](GdkPixbufLoader* self, gint width, gint height, gpointer data) {
+                     auto size = check_image_size(static_cast<std::uint64_t>(std::max(width, 0)),
+                                                  static_cast<std::uint64_t>(std::max(height, 0)));
+                     if (size) return;
+                     *static_cast<std::optional<std::string>*>(data) = size.error();
+                     gdk_pixbuf_loader_set_size(self, 0, 0);
+                   }),
+                   &refused);
   GError* raw_error = nullptr;
   const bool written =
       gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(bytes.data()),
                               bytes.size(), &raw_error) &&
       gdk_pixbuf_loader_close(loader.get(), &raw_error);
-  std::unique_ptr<GError, ErrorFree> error(raw_error);
+  GErrorPtr error(raw_error);
+  if (!written && !error) gdk_pixbuf_loader_close(loader.get(), nullptr);
+  if (refused) return make_error(*refused);
   if (!written) {
-    if (!error) gdk_pixbuf_loader_close(loader.get(), nullptr);
     return make_error(std::string("failed to decode the image: ") +
                       (error ? error->message : "unknown format"));
   }
   GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());  // owned by the loader
   if (pixbuf == nullptr) return make_error("failed to decode the image: no pixels");
-  std::unique_ptr<GdkPixbuf, ObjectUnref> rgba_pixbuf(
-      gdk_pixbuf_get_has_alpha(pixbuf) ? GDK_PIXBUF(g_object_ref(pixbuf))
-                                       : gdk_pixbuf_add_alpha(pixbuf, FALSE, 0, 0, 0));
+  // Formats without a size announcement are checked before the copy below.
+  if (auto size = check_image_size(static_cast<std::uint64_t>(gdk_pixbuf_get_width(pixbuf)),
+                                   static_cast<std::uint64_t>(gdk_pixbuf_get_height(pixbuf)));
+      !size) {
+    return make_error(size.error());
+  }
+  GObjectPtr<GdkPixbuf> rgba_pixbuf = gdk_pixbuf_get_has_alpha(pixbuf)
+                                          ? retain(pixbuf)
+                                          : adopt(gdk_pixbuf_add_alpha(pixbuf, FALSE, 0, 0, 0));
   if (!rgba_pixbuf || gdk_pixbuf_get_bits_per_sample(rgba_pixbuf.get()) != 8) {
     return make_error("failed to decode the image: unsupported pixel format");
   }

@@ -7,39 +7,26 @@
 
 #include <string>
 
+#include "base/windows/com_ptr.h"
+#include "base/windows/system_error.h"
 #include "shell/image.h"
+#include "shell/image_limits.h"
 
 namespace zentario::modules {
 namespace {
 
-template <typename T>
-class ComPtr {
- public:
-  ComPtr() = default;
-  ComPtr(const ComPtr&) = delete;
-  ComPtr& operator=(const ComPtr&) = delete;
-  ~ComPtr() {
-    if (ptr_ != nullptr) ptr_->Release();
-  }
-  T* get() const { return ptr_; }
-  T** out() { return &ptr_; }
-  T* operator->() const { return ptr_; }
-
- private:
-  T* ptr_ = nullptr;
-};
+using windows::ComPtr;
 
 Error failure(const char* step, HRESULT hr) {
-  char code[16];
-  wsprintfA(code, "0x%08lX", static_cast<unsigned long>(hr));
-  return make_error(std::string("failed to decode the image: ") + step + " (" + code + ")");
+  return make_error(std::string("failed to decode the image: ") + step + " (" +
+                    windows::hex_status(hr) + ")");
 }
 
 }  // namespace
 
 Expected<Image> decode_image(std::string_view bytes) {
-  // Callers are on the user-interface thread, which has COM; make sure of it
-  // for any other thread, and undo only what was done here.
+  // Decoding runs on a worker thread: make sure it has COM, and undo only
+  // what was done here.
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   struct ComScope {
     HRESULT hr;
@@ -50,26 +37,31 @@ Expected<Image> decode_image(std::string_view bytes) {
 
   ComPtr<IWICImagingFactory> factory;
   HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_IWICImagingFactory, reinterpret_cast<void**>(factory.out()));
+                                IID_IWICImagingFactory, factory.put_void());
   if (FAILED(hr)) return failure("no imaging component", hr);
-  ComPtr<IStream> stream;
-  *stream.out() = SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()),
-                                    static_cast<UINT>(bytes.size()));
-  if (stream.get() == nullptr) return failure("out of memory", E_OUTOFMEMORY);
+  auto stream = ComPtr<IStream>::adopt(SHCreateMemStream(
+      reinterpret_cast<const BYTE*>(bytes.data()), static_cast<UINT>(bytes.size())));
+  if (!stream) return failure("out of memory", E_OUTOFMEMORY);
   ComPtr<IWICBitmapDecoder> decoder;
   hr = factory->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnDemand,
-                                        decoder.out());
+                                        decoder.put());
   if (FAILED(hr)) return failure("unknown format", hr);
   ComPtr<IWICBitmapFrameDecode> frame;
-  hr = decoder->GetFrame(0, frame.out());
+  hr = decoder->GetFrame(0, frame.put());
   if (FAILED(hr)) return failure("no frame", hr);
-  ComPtr<IWICBitmapSource> rgba;
-  hr = WICConvertBitmapSource(GUID_WICPixelFormat32bppRGBA, frame.get(), rgba.out());
-  if (FAILED(hr)) return failure("pixel conversion", hr);
+  // The frame's size comes from the header; nothing is decoded before it is
+  // checked.
   UINT width = 0;
   UINT height = 0;
+  hr = frame->GetSize(&width, &height);
+  if (FAILED(hr)) return failure("size", hr);
+  if (auto size = check_image_size(width, height); !size) return make_error(size.error());
+  ComPtr<IWICBitmapSource> rgba;
+  hr = WICConvertBitmapSource(GUID_WICPixelFormat32bppRGBA, frame.get(), rgba.put());
+  if (FAILED(hr)) return failure("pixel conversion", hr);
   hr = rgba->GetSize(&width, &height);
   if (FAILED(hr)) return failure("size", hr);
+  if (auto size = check_image_size(width, height); !size) return make_error(size.error());
   Image image;
   image.width = width;
   image.height = height;

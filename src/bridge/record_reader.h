@@ -1,5 +1,5 @@
-// Reads the members of one JSON object into typed values for the notification
-// records. The first problem met is kept as the reader's error text, and later
+// Reads the members of one JSON object (a command's option or record
+// argument) into typed values. The first problem met is kept as the reader's error text, and later
 // reads return defaults, so a record is read in one straight pass and checked
 // once at the end.
 #pragma once
@@ -10,11 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "bridge/module.h"
 
-namespace zentario::notifications {
-
-using Json = nlohmann::json;
+namespace zentario::bridge {
 
 // How a value is named in error texts: "null", "boolean `true`", "integer
 // `5`", "string \"x\"", "sequence", "map" (as the bridge's own readers do).
@@ -40,6 +38,8 @@ class RecordReader {
   std::string required_string(std::string_view key);
   // Booleans: left out gives false; null is a wrong type.
   bool boolean(std::string_view key);
+  // Booleans where null counts as left out.
+  std::optional<bool> optional_boolean(std::string_view key);
   // Integers within [min, max]. Whether null counts as left out is the
   // caller's choice, because the records differ in that.
   std::optional<std::int64_t> optional_integer(std::string_view key, std::int64_t min,
@@ -77,4 +77,4 @@ class RecordReader {
 // the page's JSON encoder writes integers) within [min, max].
 std::optional<std::int64_t> read_integer(const Json& value, std::int64_t min, std::int64_t max);
 
-}  // namespace zentario::notifications
+}  // namespace zentario::bridge

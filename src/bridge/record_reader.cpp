@@ -1,16 +1,10 @@
-#include "notifications/record_reader.h"
-
-#include "bridge/module.h"
+#include "bridge/record_reader.h"
 
 #include <utility>
 
-namespace zentario::notifications {
+namespace zentario::bridge {
 
-std::string json_text(const Json& value) {
-  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
-std::string describe_json_kind(const Json& value) { return bridge::describe_json_value(value); }
+std::string describe_json_kind(const Json& value) { return describe_json_value(value); }
 
 std::string invalid_type_text(const Json& value, std::string_view expected, std::string_view name) {
   return "invalid type: " + describe_json_kind(value) + ", expected " + std::string(expected) +
@@ -106,6 +100,16 @@ bool RecordReader::boolean(std::string_view key) {
   return found->get<bool>();
 }
 
+std::optional<bool> RecordReader::optional_boolean(std::string_view key) {
+  const Json* value = present(key);
+  if (!value || !ok()) return std::nullopt;
+  if (!value->is_boolean()) {
+    fail_type(key, *value, "a boolean");
+    return std::nullopt;
+  }
+  return value->get<bool>();
+}
+
 std::optional<std::int64_t> RecordReader::optional_integer(std::string_view key, std::int64_t min,
                                                            std::int64_t max, bool null_is_absent) {
   const auto found = object_.find(key);
@@ -177,4 +181,4 @@ const Json* RecordReader::required_object(std::string_view key) {
   return object(key);
 }
 
-}  // namespace zentario::notifications
+}  // namespace zentario::bridge

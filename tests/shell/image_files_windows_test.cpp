@@ -1,0 +1,67 @@
+// The image module's file reading on Windows: names outside the user's code
+// page are read (as UTF-16), and pipes and devices are refused without
+// waiting on them.
+// windows.h must come before the other system headers.
+#include <windows.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/windows/system_error.h"
+#include "module_harness.h"
+#include "shell/image_module.h"
+
+namespace zentario::modules {
+namespace {
+
+using bridge::Json;
+using testing::error_of;
+using testing::Harness;
+using ::testing::HasSubstr;
+using testing::value_of;
+
+// A 1x1 opaque green PNG.
+const unsigned char kPixelPng[] = {
+    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48,
+    0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00,
+    0x00, 0x1f, 0x15, 0xc4, 0x89, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x44, 0x41, 0x54, 0x78,
+    0x9c, 0x63, 0x60, 0xf8, 0xcf, 0xf0, 0x1f, 0x00, 0x04, 0x01, 0x01, 0xff, 0x71, 0xeb,
+    0x47, 0xe5, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+
+TEST(ImageFiles, NonAsciiNamesAreReadAndPipesRefused) {
+  Harness h;
+  auto resources = std::make_shared<ResourceTable>();
+  testing::InlineRunner workers;
+  ImageModule images(resources, workers);
+
+  wchar_t folder[MAX_PATH];
+  ASSERT_NE(GetTempPathW(MAX_PATH, folder), 0u);
+  const std::string path = windows::narrow(folder) + "gr\xc3\xbcn-\xe6\x97\xa5.png";
+  const HANDLE file = CreateFileW(windows::widen(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(file, kPixelPng, sizeof kPixelPng, &written, nullptr);
+  CloseHandle(file);
+  const auto made = h.call(images, "from_path", {{"path", path}});
+  DeleteFileW(windows::widen(path).c_str());
+  ASSERT_TRUE(made && made->ok()) << error_of(made);
+  EXPECT_EQ(value_of(h.call(images, "size", {{"rid", made->value}})),
+            (Json{{"width", 1}, {"height", 1}}));
+
+  // A pipe whose server never writes, and a device.
+  const HANDLE pipe = CreateNamedPipeW(L"\\\\.\\pipe\\zentario-image-test", PIPE_ACCESS_DUPLEX,
+                                       PIPE_TYPE_BYTE, 2, 0, 0, 0, nullptr);
+  ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+  for (const char* refused : {"\\\\.\\pipe\\zentario-image-test", "NUL", "CON"}) {
+    EXPECT_THAT(error_of(h.call(images, "from_path", {{"path", refused}})),
+                HasSubstr("failed to read"))
+        << refused;
+  }
+  CloseHandle(pipe);
+}
+
+}  // namespace
+}  // namespace zentario::modules
