@@ -6,10 +6,6 @@
 
 namespace zentario::notifications {
 
-std::string json_text(const Json& value) {
-  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
 std::string describe_json_kind(const Json& value) { return bridge::describe_json_value(value); }
 
 std::string invalid_type_text(const Json& value, std::string_view expected, std::string_view name) {
