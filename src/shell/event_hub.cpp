@@ -53,6 +53,9 @@ Expected<EventTarget> parse_event_target(const bridge::Json& json) {
 
 std::uint32_t EventHub::listen(std::string event, EventTarget target, bridge::Channel handler) {
   std::lock_guard lock(mutex_);
+  // Listeners of documents that are gone end here too, not only at the next
+  // emit of their event.
+  std::erase_if(listeners_, [](const Listener& l) { return !l.handler.current(); });
   const std::uint32_t id = next_id_++;
   listeners_.push_back(Listener{id, std::move(event), std::move(target), std::move(handler)});
   return id;
@@ -96,11 +99,6 @@ void EventHub::deliver(std::string_view event, const bridge::Json& payload, cons
       return std::find(gone.begin(), gone.end(), l.id) != gone.end();
     });
   }
-}
-
-std::size_t EventHub::listener_count() const {
-  std::lock_guard lock(mutex_);
-  return listeners_.size();
 }
 
 }  // namespace zentario::modules
