@@ -1,10 +1,14 @@
 #include "bridge/bridge.h"
 
+#include <optional>
 #include <utility>
 
+#include "base/fatal.h"
 #include "bridge/answer.h"
 #include "bridge/bridge_scripts.h"
 #include "bridge/call_handler.h"
+#include "bridge/constant_time.h"
+#include "bridge/exception_barrier.h"
 #include "bridge/post_message_transport.h"
 #include "bridge/scheme_transport.h"
 
@@ -13,6 +17,7 @@ namespace {
 
 constexpr int kBadRequest = 400;
 constexpr int kGone = 410;
+constexpr int kServerError = 500;
 
 }  // namespace
 
@@ -36,48 +41,86 @@ void Bridge::deliver(std::thread::id call_thread, std::function<void()> delivery
 
 void Bridge::handle_scheme_request(std::shared_ptr<host::WebView> view, host::SchemeRequest request,
                                    host::SchemeResponder respond) {
-  if (request.method == "OPTIONS") return respond(options_response());
-  if (request.method != "POST") return respond(method_not_allowed_response());
-  if (!view || !view->alive()) {
-    return respond(plain_text_response(kGone, "failed to acquire webview reference"));
-  }
-  auto call = read_scheme_request(std::move(request));
-  if (!call) return respond(plain_text_response(kBadRequest, call.error()));
+  std::optional<AnswerSink> sink;
+  try {
+    if (request.method == "OPTIONS") return respond(options_response());
+    if (request.method != "POST") return respond(method_not_allowed_response());
+    if (!view || !view->alive()) {
+      return respond(plain_text_response(kGone, "failed to acquire webview reference"));
+    }
+    auto call = read_scheme_request(std::move(request));
+    if (!call) return respond(plain_text_response(kBadRequest, call.error()));
 
-  const auto call_thread = std::this_thread::get_id();
-  auto sink = make_answer_sink([this, call_thread, respond](Answer answer) {
-    deliver(call_thread, [respond, response = answer_response(std::move(answer))]() mutable {
-      respond(std::move(response));
+    const auto call_thread = std::this_thread::get_id();
+    sink = make_answer_sink([this, call_thread, respond](Answer answer) {
+      deliver(call_thread, [respond, response = answer_response(std::move(answer))]() mutable {
+        respond(std::move(response));
+      });
     });
-  });
-  handler_->handle(std::move(*call), std::move(view), std::move(sink));
+    handler_->handle(std::move(*call), std::move(view), *sink);
+  } catch (...) {
+    // Nothing a page sends may end the process: the call fails instead.
+    if (sink) return reject_with_current_failure(*sink, "the call");
+    log_current_failure("a scheme request failed");
+    try {
+      respond(plain_text_response(kServerError, "the call failed: " + current_failure_text()));
+    } catch (...) {
+      log_current_failure("a scheme request could not be answered");
+    }
+  }
 }
 
 void Bridge::handle_page_message(std::shared_ptr<host::WebView> view, std::string text,
                                  const url::Url& sender, host::PageReply reply) {
-  if (!view || !view->alive()) return;
-  auto call = parse_page_message(text, sender);
-  if (!call) {
-    if (reply) return reply(console_error_data(call.error()));
-    return view->run_script(console_error_script(call.error()));
-  }
+  std::optional<AnswerSink> sink;
+  try {
+    if (!view || !view->alive()) return;
+    auto call = parse_page_message(text, sender);
+    if (!call) return answer_unreadable_message(*view, reply, text, call.error());
 
-  const auto call_thread = std::this_thread::get_id();
-  const std::uint32_t callback = call->callback;
-  const std::uint32_t error = call->error;
-  auto sink = make_answer_sink([this, call_thread, view, reply = std::move(reply), callback,
-                                error](Answer answer) {
-    if (reply) {
-      deliver(call_thread, [reply, data = message_answer_data(callback, error, answer)]() mutable {
-        reply(std::move(data));
-      });
-      return;
-    }
-    deliver(call_thread, [view, script = message_answer_script(callback, error, answer)]() mutable {
-      view->run_script(std::move(script));
+    const auto call_thread = std::this_thread::get_id();
+    const std::uint32_t callback = call->callback;
+    const std::uint32_t error = call->error;
+    sink = make_answer_sink([this, call_thread, view, reply, callback, error](Answer answer) {
+      if (reply) {
+        deliver(call_thread,
+                [reply, data = message_answer_data(callback, error, answer)]() mutable {
+                  reply(std::move(data));
+                });
+        return;
+      }
+      deliver(call_thread,
+              [view, script = message_answer_script(callback, error, answer)]() mutable {
+                view->run_script(std::move(script));
+              });
     });
-  });
-  handler_->handle(std::move(*call), view, std::move(sink));
+    handler_->handle(std::move(*call), view, *sink);
+  } catch (...) {
+    if (sink) return reject_with_current_failure(*sink, "the call");
+    log_current_failure("a page message failed");
+  }
+}
+
+void Bridge::answer_unreadable_message(host::WebView& view, const host::PageReply& reply,
+                                       std::string_view text, const std::string& error) {
+  const CallEnvelope envelope = read_call_envelope(text);
+  if (envelope.error && envelope.invoke_key &&
+      constant_time_equals(*envelope.invoke_key, invoke_key_)) {
+    const Answer answer{Answer::Kind::Error, Json(error), {}};
+    if (reply) return reply(message_answer_data(*envelope.error, *envelope.error, answer));
+    return view.run_script(message_answer_script(*envelope.error, *envelope.error, answer));
+  }
+  if (reply) return reply(console_error_data(error));
+  view.run_script(console_error_script(error));
+}
+
+void Bridge::handle_document_started(const host::WebView& view) {
+  try {
+    handler_->document_started(view);
+  } catch (...) {
+    // Channels of the old document would reach the new one: no way on.
+    fatal_exit("zentario: cannot end the channels of a document that is gone");
+  }
 }
 
 std::vector<host::PageScript> Bridge::page_scripts(std::string_view window_label,
@@ -101,6 +144,9 @@ void Bridge::install_hooks(host::WebViewHooks& hooks) {
   hooks.page_message = [this](std::shared_ptr<host::WebView> view, std::string text,
                               url::Url sender, host::PageReply reply) {
     handle_page_message(std::move(view), std::move(text), sender, std::move(reply));
+  };
+  hooks.document_started = [this](std::shared_ptr<host::WebView> view) {
+    if (view) handle_document_started(*view);
   };
 }
 

@@ -45,6 +45,10 @@ class Bridge {
   void handle_page_message(std::shared_ptr<host::WebView> view, std::string text,
                            const url::Url& sender, host::PageReply reply = {});
 
+  // The view shows a new top-level document: what the documents before it
+  // registered (channels, listeners through them, parked messages) ends.
+  void handle_document_started(const host::WebView& view);
+
   // The bridge's page scripts (shell marker and bridge object, sender with the
   // invoke key, metadata with the labels, core), then each module's page
   // script wrapped in a function, in registration order. They go after the
@@ -52,14 +56,20 @@ class Bridge {
   std::vector<host::PageScript> page_scripts(std::string_view window_label,
                                              std::string_view webview_label) const;
 
-  // Sets hooks.ipc_scheme and hooks.page_message to this bridge (which must
-  // outlive the web view).
+  // Sets hooks.ipc_scheme, hooks.page_message and hooks.document_started to
+  // this bridge (which must outlive the web view).
   void install_hooks(host::WebViewHooks& hooks);
 
  private:
   // Sends an answer from the thread that gives it to the user-interface
   // thread (directly when that is the thread the call arrived on).
   void deliver(std::thread::id call_thread, std::function<void()> delivery);
+
+  // A posted text that is no readable call: its error text goes to the call's
+  // error handler when the envelope names one and carries the invoke key
+  // (so the page's promise settles), else to the page's console.
+  void answer_unreadable_message(host::WebView& view, const host::PageReply& reply,
+                                 std::string_view text, const std::string& error);
 
   std::string invoke_key_;
   host::UiDispatcher& ui_;

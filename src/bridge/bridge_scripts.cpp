@@ -2,7 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/placeholder.h"
 #include "bridge/answer.h"
+#include "bridge/json_reader.h"
 #include "zentario_bridge_embedded.h"
 
 namespace zentario::bridge {
@@ -21,29 +23,20 @@ PagePlatform PagePlatform::current() {
 #endif
 }
 
-std::string fill_placeholder(std::string text, std::string_view placeholder,
-                             std::string_view value) {
-  for (auto at = text.find(placeholder); at != std::string::npos;
-       at = text.find(placeholder, at + value.size())) {
-    text.replace(at, placeholder.size(), value);
-  }
-  return text;
-}
-
 std::vector<std::string> bridge_scripts(std::string_view invoke_key, std::string_view window_label,
                                         std::string_view webview_label,
                                         const PagePlatform& platform) {
-  std::string sender = fill_placeholder(std::string(scripts::sender), "__TEMPLATE_invoke_key__",
-                                        literal(invoke_key));
-  std::string metadata = fill_placeholder(std::string(scripts::metadata),
-                                          "__TEMPLATE_window_label__", literal(window_label));
-  metadata =
-      fill_placeholder(std::move(metadata), "__TEMPLATE_webview_label__", literal(webview_label));
-  std::string core = fill_placeholder(std::string(scripts::core), "__TEMPLATE_scheme_form__",
-                                      literal(platform.scheme_form));
-  core = fill_placeholder(std::move(core), "__TEMPLATE_os_sep__", literal(platform.path_separator));
-  core = fill_placeholder(std::move(core), "__TEMPLATE_os_delimiter__",
-                          literal(platform.path_delimiter));
+  std::string sender =
+      fill_placeholder(scripts::sender, "__TEMPLATE_invoke_key__", literal(invoke_key));
+  sender =
+      fill_placeholder(sender, "__TEMPLATE_max_message_bytes__", std::to_string(kMaxPayloadBytes));
+  std::string metadata =
+      fill_placeholder(scripts::metadata, "__TEMPLATE_window_label__", literal(window_label));
+  metadata = fill_placeholder(metadata, "__TEMPLATE_webview_label__", literal(webview_label));
+  std::string core =
+      fill_placeholder(scripts::core, "__TEMPLATE_scheme_form__", literal(platform.scheme_form));
+  core = fill_placeholder(core, "__TEMPLATE_os_sep__", literal(platform.path_separator));
+  core = fill_placeholder(core, "__TEMPLATE_os_delimiter__", literal(platform.path_delimiter));
   return {std::string(scripts::shell_marker), std::move(sender), std::move(metadata),
           std::move(core)};
 }

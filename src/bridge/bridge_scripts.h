@@ -29,8 +29,4 @@ std::string_view drag_region_script();
 // A module script as installed: "(function () { " + script + " })();"
 std::string wrap_module_script(std::string_view script);
 
-// Replaces every occurrence of placeholder.
-std::string fill_placeholder(std::string text, std::string_view placeholder,
-                             std::string_view value);
-
 }  // namespace zentario::bridge

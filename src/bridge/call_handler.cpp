@@ -1,24 +1,17 @@
 #include "bridge/call_handler.h"
 
-#include <cstdio>
 #include <string_view>
 #include <utility>
 
 #include "bridge/access_resolver.h"
 #include "bridge/channel_module.h"
 #include "bridge/constant_time.h"
+#include "bridge/diagnostic.h"
+#include "bridge/exception_barrier.h"
 #include "bridge/protocol.h"
 
 namespace zentario::bridge {
 namespace {
-
-// The command as it may appear in a diagnostic line: printable ASCII only,
-// cut short, so a page cannot write control sequences to the terminal.
-std::string printable(std::string_view text) {
-  std::string out;
-  for (const char c : text.substr(0, 120)) out += (c >= 0x20 && c < 0x7f) ? c : '?';
-  return out;
-}
 
 struct CommandParts {
   std::string_view module;
@@ -42,7 +35,8 @@ CallHandler::CallHandler(config::AccessList access_list, std::string invoke_key,
     : access_list_(std::move(access_list)),
       invoke_key_(std::move(invoke_key)),
       classifier_(std::move(classifier)),
-      store_(std::make_shared<ChannelStore>()) {
+      store_(std::make_shared<ChannelStore>()),
+      documents_(std::make_shared<DocumentGenerations>()) {
   for (auto& module : modules) registry_.add(std::move(module));
   registry_.add(std::make_unique<ChannelModule>(store_));
 }
@@ -52,19 +46,14 @@ bool CallHandler::handle(CallRequest request, std::shared_ptr<host::WebView> vie
   const Origin origin = classifier_.classify(request.page_address);
 
   if (!constant_time_equals(request.invoke_key, invoke_key_)) {
-    std::fprintf(stderr, "zentario: dropped a call to %s that carried a wrong invoke key\n",
-                 printable(request.command).c_str());
+    log_diagnostic("dropped a call that carried a wrong invoke key: " +
+                   request.command.substr(0, 120));
     return false;
   }
 
-  std::optional<std::vector<config::Grant>> grants;
-  bool application_commands_listed = false;
-  {
-    std::lock_guard lock(access_mutex_);
-    grants =
-        resolve_access(access_list_, request.command, view->window_label(), view->label(), origin);
-    application_commands_listed = access_list_.has_application_commands;
-  }
+  const std::optional<std::vector<config::Grant>> grants =
+      resolve_access(access_list_, request.command, view->window_label(), view->label(), origin);
+  const bool application_commands_listed = access_list_.has_application_commands;
 
   const bool is_plugin = request.command.starts_with(protocol::kPluginPrefix);
   const bool unlisted_application_command =
@@ -86,6 +75,11 @@ bool CallHandler::handle(CallRequest request, std::shared_ptr<host::WebView> vie
   return true;
 }
 
+void CallHandler::document_started(const host::WebView& view) {
+  documents_->advance(view);
+  store_->forget(view);
+}
+
 void CallHandler::dispatch_to_module(CallRequest& request, std::shared_ptr<host::WebView> view,
                                      std::vector<config::Grant> grants, AnswerSink sink) {
   const auto [module_name, bare] = split_plugin_command(request.command);
@@ -94,21 +88,24 @@ void CallHandler::dispatch_to_module(CallRequest& request, std::shared_ptr<host:
       std::holds_alternative<std::string>(request.arguments)
           ? Arguments(bare_command, std::move(std::get<std::string>(request.arguments)))
           : Arguments(bare_command, std::move(std::get<Json>(request.arguments)),
-                      make_channel_target(view, store_));
+                      make_channel_target(view, store_, documents_));
   Invocation call{bare_command,      std::move(arguments),
                   std::move(view),   std::move(request.headers),
                   std::move(grants), sink};
 
-  switch (registry_.dispatch(module_name, call)) {
-    case ModuleRegistry::Dispatch::Handled:
-      break;
-    case ModuleRegistry::Dispatch::NoSuchCommand:
-      sink.reject("Command " + bare_command + " not found");
-      break;
-    case ModuleRegistry::Dispatch::NoSuchModule:
-      sink.reject("plugin " + std::string(module_name) + " not found");
-      break;
-  }
+  // A module that throws has failed this call only.
+  answer_failures(sink, request.command, [&] {
+    switch (registry_.dispatch(module_name, call)) {
+      case ModuleRegistry::Dispatch::Handled:
+        break;
+      case ModuleRegistry::Dispatch::NoSuchCommand:
+        sink.reject("Command " + bare_command + " not found");
+        break;
+      case ModuleRegistry::Dispatch::NoSuchModule:
+        sink.reject("plugin " + std::string(module_name) + " not found");
+        break;
+    }
+  });
 }
 
 }  // namespace zentario::bridge

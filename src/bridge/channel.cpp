@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "bridge/diagnostic.h"
 #include "bridge/page_callback.h"
 #include "bridge/protocol.h"
 
@@ -32,30 +33,76 @@ bool fits_in_one_script(const Answer& message, std::size_t json_size) {
 
 }  // namespace
 
-ChannelStore::ChannelStore() : random_(std::random_device{}()) {}
+ChannelStore::ChannelStore(ParkingLimits limits, std::function<Clock::time_point()> now)
+    : limits_(limits), now_(std::move(now)), random_(std::random_device{}()) {}
 
-std::uint64_t ChannelStore::park(Answer message) {
+void ChannelStore::erase(std::map<std::uint64_t, Parked>::iterator at) {
+  total_bytes_ -= at->second.bytes;
+  parked_.erase(at);
+}
+
+void ChannelStore::drop_expired() {
+  const auto now = now_();
+  for (auto it = parked_.begin(); it != parked_.end();) {
+    const auto next = std::next(it);
+    if (now - it->second.parked_at >= limits_.max_age) erase(it);
+    it = next;
+  }
+}
+
+std::optional<std::uint64_t> ChannelStore::park(Answer message, std::size_t bytes,
+                                                const host::WebView* view,
+                                                std::uint64_t generation) {
   std::lock_guard lock(mutex_);
+  drop_expired();
+  if (bytes > limits_.total_bytes) return std::nullopt;
+  // The oldest go first when the new message does not fit.
+  while (total_bytes_ + bytes > limits_.total_bytes && !parked_.empty()) {
+    auto oldest = parked_.begin();
+    for (auto it = parked_.begin(); it != parked_.end(); ++it) {
+      if (it->second.parked_at < oldest->second.parked_at) oldest = it;
+    }
+    erase(oldest);
+  }
   std::uint64_t id = 0;
   do {
     id = random_() & kDataIdMask;
   } while (id == 0 || parked_.count(id) != 0);
-  parked_.emplace(id, std::move(message));
+  parked_.emplace(id, Parked{std::move(message), bytes, view, generation, now_()});
+  total_bytes_ += bytes;
   return id;
 }
 
-std::optional<Answer> ChannelStore::take(std::uint64_t data_id) {
+std::optional<Answer> ChannelStore::take(std::uint64_t data_id, const host::WebView* view) {
   std::lock_guard lock(mutex_);
+  drop_expired();
   const auto found = parked_.find(data_id);
   if (found == parked_.end()) return std::nullopt;
-  Answer message = std::move(found->second);
-  parked_.erase(found);
+  if (view != nullptr && found->second.view != nullptr && found->second.view != view) {
+    return std::nullopt;
+  }
+  Answer message = std::move(found->second.message);
+  erase(found);
   return message;
+}
+
+void ChannelStore::forget(const host::WebView& view) {
+  std::lock_guard lock(mutex_);
+  for (auto it = parked_.begin(); it != parked_.end();) {
+    const auto next = std::next(it);
+    if (it->second.view == &view) erase(it);
+    it = next;
+  }
 }
 
 std::size_t ChannelStore::size() const {
   std::lock_guard lock(mutex_);
   return parked_.size();
+}
+
+bool Channel::Target::current() const {
+  if (!view || !view->alive()) return false;
+  return !documents || documents->current(*view) == generation;
 }
 
 std::uint32_t Channel::Target::take_index(std::uint32_t channel_id) {
@@ -68,16 +115,21 @@ std::uint32_t Channel::Target::peek_index(std::uint32_t channel_id) {
   return next_index[channel_id];
 }
 
-std::shared_ptr<Channel::Target> make_channel_target(std::shared_ptr<host::WebView> view,
-                                                     std::shared_ptr<ChannelStore> store) {
+std::shared_ptr<Channel::Target> make_channel_target(
+    std::shared_ptr<host::WebView> view, std::shared_ptr<ChannelStore> store,
+    std::shared_ptr<DocumentGenerations> documents) {
   auto target = std::make_shared<Channel::Target>();
+  if (documents && view) target->generation = documents->current(*view);
   target->view = std::move(view);
   target->store = std::move(store);
+  target->documents = std::move(documents);
   return target;
 }
 
-std::string channel_message_script(std::uint32_t channel_id, std::uint32_t index,
-                                   const Answer& message, ChannelStore& store) {
+std::optional<std::string> channel_message_script(std::uint32_t channel_id, std::uint32_t index,
+                                                  const Answer& message, ChannelStore& store,
+                                                  const host::WebView* view,
+                                                  std::uint64_t generation) {
   std::string json;
   if (message.kind != Answer::Kind::Raw) json = to_json_text(message.value);
   if (fits_in_one_script(message, json.size())) {
@@ -85,27 +137,41 @@ std::string channel_message_script(std::uint32_t channel_id, std::uint32_t index
         message.kind == Answer::Kind::Raw ? array_buffer_expression(message.bytes) : json;
     return run_callback_script(channel_id, message_object(value, index));
   }
-  return fetch_script(channel_id, index, store.park(message));
+  const std::size_t bytes = message.kind == Answer::Kind::Raw ? message.bytes.size() : json.size();
+  const auto data_id = store.park(message, bytes, view, generation);
+  if (!data_id) return std::nullopt;
+  return fetch_script(channel_id, index, *data_id);
 }
 
-bool Channel::send(const Json& message) const {
-  if (!target_ || !target_->view || !target_->view->alive()) return false;
-  const Answer answer{Answer::Kind::Value, message, {}};
-  target_->view->run_script(
-      channel_message_script(id_, target_->take_index(id_), answer, *target_->store));
+namespace {
+
+bool send_answer(const std::shared_ptr<Channel::Target>& target, std::uint32_t id,
+                 const Answer& answer) {
+  if (!target || !target->current()) return false;
+  auto script = channel_message_script(id, target->take_index(id), answer, *target->store,
+                                       target->view.get(), target->generation);
+  if (!script) {
+    log_diagnostic("dropped a channel message too large to keep for the page");
+    return true;  // the page is still there
+  }
+  target->view->run_script(std::move(*script));
   return true;
+}
+
+}  // namespace
+
+bool Channel::current() const { return target_ && target_->current(); }
+
+bool Channel::send(const Json& message) const {
+  return send_answer(target_, id_, Answer{Answer::Kind::Value, message, {}});
 }
 
 bool Channel::send_raw(std::string bytes) const {
-  if (!target_ || !target_->view || !target_->view->alive()) return false;
-  const Answer answer{Answer::Kind::Raw, nullptr, std::move(bytes)};
-  target_->view->run_script(
-      channel_message_script(id_, target_->take_index(id_), answer, *target_->store));
-  return true;
+  return send_answer(target_, id_, Answer{Answer::Kind::Raw, nullptr, std::move(bytes)});
 }
 
 void Channel::close() const {
-  if (!target_ || !target_->view || !target_->view->alive()) return;
+  if (!current()) return;
   const std::string end = "{ end: true, index: " + std::to_string(target_->peek_index(id_)) + " }";
   target_->view->run_script(run_callback_script(id_, end));
 }

@@ -24,7 +24,8 @@ bool ChannelModule::handle(Invocation& call) {
     call.answer.reject(header + " header value must be a numeric string");
     return true;
   }
-  auto message = store_->take(data_id);
+  // Only the view the message was parked for may fetch it.
+  auto message = store_->take(data_id, call.webview.get());
   if (!message) {
     call.answer.reject("no channel data under id " + std::to_string(data_id));
   } else if (message->kind == Answer::Kind::Raw) {

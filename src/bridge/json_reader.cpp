@@ -1,5 +1,6 @@
 #include "bridge/json_reader.h"
 
+#include <optional>
 #include <string>
 
 namespace zentario::bridge {
@@ -34,6 +35,69 @@ std::size_t nesting_depth(std::string_view text) {
   return deepest;
 }
 
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The code unit of a "\uXXXX" escape at text[at] (the backslash), or -1.
+int escaped_unit(std::string_view text, std::size_t at) {
+  if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return -1;
+  int unit = 0;
+  for (std::size_t i = at + 2; i < at + 6; ++i) {
+    const int digit = hex_value(text[i]);
+    if (digit < 0) return -1;
+    unit = unit * 16 + digit;
+  }
+  return unit;
+}
+
+bool is_high_surrogate(int unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool is_low_surrogate(int unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+}  // namespace
+
+std::optional<std::string> replace_lone_surrogates(std::string_view text) {
+  constexpr std::string_view kReplacement = "\\ufffd";
+  std::optional<std::string> out;
+  std::size_t copied = 0;  // text before this is in out already
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (!in_string) {
+      in_string = c == '"';
+      continue;
+    }
+    if (c == '"') {
+      in_string = false;
+      continue;
+    }
+    if (c != '\\') continue;
+    const int unit = escaped_unit(text, i);
+    if (unit < 0) {
+      ++i;  // a two-character escape (or an invalid one, left to the parser)
+      continue;
+    }
+    if (is_high_surrogate(unit) && is_low_surrogate(escaped_unit(text, i + 6))) {
+      i += 11;  // a proper pair
+      continue;
+    }
+    if (is_high_surrogate(unit) || is_low_surrogate(unit)) {
+      if (!out) out.emplace();
+      out->append(text.substr(copied, i - copied));
+      out->append(kReplacement);
+      copied = i + 6;
+    }
+    i += 5;
+  }
+  if (out) out->append(text.substr(copied));
+  return out;
+}
+
+namespace {
+
 // "[json.exception.parse_error.101] parse error at ..." -> "parse error at ..."
 std::string without_error_code(std::string text) {
   if (!text.empty() && text.front() == '[') {
@@ -55,6 +119,8 @@ Expected<nlohmann::json> read_json(std::string_view text) {
     return make_error("JSON nesting is deeper than " + std::to_string(kMaxJsonDepth) + " levels");
   }
   try {
+    // Browsers read a lone surrogate escape as U+FFFD; so does the host.
+    if (auto replaced = replace_lone_surrogates(text)) return nlohmann::json::parse(*replaced);
     return nlohmann::json::parse(text.begin(), text.end());
   } catch (const nlohmann::json::exception& e) {
     return make_error(without_error_code(e.what()));

@@ -3,17 +3,25 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
 #include "base/expected.h"
+#include "host/web_view.h"
 
 namespace zentario::bridge {
 
 inline constexpr std::size_t kMaxJsonDepth = 512;
 // Larger request bodies and messages are refused before they are read.
-inline constexpr std::size_t kMaxPayloadBytes = std::size_t{32} << 20;
+inline constexpr std::size_t kMaxPayloadBytes = host::kMaxRequestBodyBytes;
+
+// The text with every "\uXXXX" escape of a lone UTF-16 surrogate (one not
+// part of a high-low pair) inside JSON strings replaced by "\ufffd"; nullopt
+// when there is none.
+std::optional<std::string> replace_lone_surrogates(std::string_view text);
 
 // The value, or the reader's error text (without the library's error code).
 Expected<nlohmann::json> read_json(std::string_view text);

@@ -52,7 +52,12 @@ class Channel {
   struct Target;
   Channel(std::uint32_t id, std::shared_ptr<Target> target) : id_(id), target_(std::move(target)) {}
   std::uint32_t id() const { return id_; }
-  // Returns false when the page can no longer be reached.
+  // The document that made the channel is still the one shown: false once
+  // its view is gone or shows a new document (navigation, reload). Owners of
+  // channels drop the ones that are no longer current.
+  bool current() const;
+  // Returns false when the document that made the channel can no longer be
+  // reached; nothing is sent then.
   bool send(const Json& message) const;
   bool send_raw(std::string bytes) const;
   void close() const;  // the closing { end: true, index: n }

@@ -4,13 +4,9 @@
 
 namespace zentario::bridge {
 
-void ModuleRegistry::add(std::unique_ptr<Module> module) {
-  std::lock_guard lock(mutex_);
-  modules_.push_back(std::move(module));
-}
+void ModuleRegistry::add(std::unique_ptr<Module> module) { modules_.push_back(std::move(module)); }
 
 ModuleRegistry::Dispatch ModuleRegistry::dispatch(std::string_view module_name, Invocation& call) {
-  std::lock_guard lock(mutex_);
   for (const auto& module : modules_) {
     if (module->name() == module_name) {
       return module->handle(call) ? Dispatch::Handled : Dispatch::NoSuchCommand;
@@ -20,7 +16,6 @@ ModuleRegistry::Dispatch ModuleRegistry::dispatch(std::string_view module_name, 
 }
 
 std::vector<std::string> ModuleRegistry::page_scripts() const {
-  std::lock_guard lock(mutex_);
   std::vector<std::string> scripts;
   for (const auto& module : modules_) {
     if (!module->page_script().empty()) scripts.emplace_back(module->page_script());

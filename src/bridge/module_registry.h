@@ -1,9 +1,10 @@
-// The registered modules in registration order, under one lock that is held
-// while a module is looked up and its handler runs.
+// The registered modules in registration order. Used on the user-interface
+// thread only (registration at start, then calls), so it holds no lock: a
+// module's handler may itself run a nested event loop (a popup menu) in which
+// further calls arrive.
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,7 +26,6 @@ class ModuleRegistry {
   std::vector<std::string> page_scripts() const;
 
  private:
-  mutable std::mutex mutex_;
   std::vector<std::unique_ptr<Module>> modules_;
 };
 

@@ -1,5 +1,5 @@
 // Classifying a calling page as local (the application itself or the
-// program's built-in content) or remote (anything else, keeping its address).
+// program's own content) or remote (anything else, keeping its address).
 #pragma once
 
 #include <optional>
@@ -19,17 +19,25 @@ struct Origin {
   bool local() const { return kind == OriginKind::Local; }
 };
 
+// The origins at which this program itself serves content: on Windows the
+// engine host's resource filter serves http://<name>.localhost/ for the
+// internal scheme and each custom scheme the application registered; on
+// Linux the program serves no such pages. Any other server may answer for a
+// "*.localhost" name, so only these exact origins count as the program's.
+std::vector<url::Url> own_content_origins(const std::vector<std::string>& custom_schemes = {});
+
 class OriginClassifier {
  public:
-  // front_end: the application address. custom_schemes: schemes the
-  // application registered for its own content (none in this system).
-  explicit OriginClassifier(url::Url front_end, std::vector<std::string> custom_schemes = {});
+  // front_end: the application address. own_content: the exact origins
+  // (scheme, host and port) of the program's own content.
+  explicit OriginClassifier(url::Url front_end,
+                            std::vector<url::Url> own_content = own_content_origins());
 
   Origin classify(const url::Url& page) const;
 
  private:
   url::Url front_end_;
-  std::vector<std::string> custom_schemes_;
+  std::vector<url::Url> own_content_;
 };
 
 }  // namespace zentario::bridge

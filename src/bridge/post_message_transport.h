@@ -1,6 +1,8 @@
 // The page-to-host message channel: the posted call object and its answers.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +17,16 @@ namespace zentario::bridge {
 // posted it. A missing invoke key reads as an empty one (the call is then
 // dropped). Fails with the text that goes to the page's console.
 Expected<CallRequest> parse_page_message(std::string_view text, const url::Url& sender);
+
+// What can be read of a posted call that could not be read as a whole (over
+// the size limit, or broken after its ids): its top-level members `error`
+// and the invoke key, each nullopt when absent or not of its type. Reads the
+// text once, building no values, whatever its size.
+struct CallEnvelope {
+  std::optional<std::uint32_t> error;
+  std::optional<std::string> invoke_key;
+};
+CallEnvelope read_call_envelope(std::string_view text);
 
 // "console.error(<text as a JSON string>);"
 std::string console_error_script(std::string_view text);

@@ -34,4 +34,10 @@ inline constexpr std::string_view kInternalScheme = "zentario";
 inline constexpr std::size_t kDirectJsonLimit = 8192;
 inline constexpr std::size_t kDirectRawLimit = 1024;
 
+// The largest answer each transport carries; a larger one reaches the page as
+// an error naming both sizes. On the message channel the answer is text
+// (bytes as decimal numbers), handed through the engine as one string.
+inline constexpr std::size_t kMaxSchemeAnswerBytes = std::size_t{256} << 20;
+inline constexpr std::size_t kMaxMessageAnswerBytes = std::size_t{64} << 20;
+
 }  // namespace zentario::bridge::protocol

@@ -162,15 +162,21 @@ host::SchemeResponse plain_text_response(int status, std::string text) {
 }
 
 host::SchemeResponse answer_response(Answer answer) {
-  host::SchemeResponse response{200, cors_headers(), {}};
-  response.headers.emplace_back(protocol::kResponseHeader, answer.ok() ? "ok" : "error");
-  if (answer.kind == Answer::Kind::Raw) {
-    response.headers.emplace_back("Content-Type", "application/octet-stream");
-    response.body = std::move(answer.bytes);
-  } else {
-    response.headers.emplace_back("Content-Type", "application/json");
-    response.body = to_json_text(answer.value);
+  bool ok = answer.ok();
+  std::string body =
+      answer.kind == Answer::Kind::Raw ? std::move(answer.bytes) : to_json_text(answer.value);
+  const bool raw =
+      answer.kind == Answer::Kind::Raw && body.size() <= protocol::kMaxSchemeAnswerBytes;
+  if (body.size() > protocol::kMaxSchemeAnswerBytes) {
+    ok = false;
+    body = to_json_text(Json("the answer of " + std::to_string(body.size()) +
+                             " bytes is larger than the limit of " +
+                             std::to_string(protocol::kMaxSchemeAnswerBytes) + " bytes"));
   }
+  host::SchemeResponse response{200, cors_headers(), std::move(body)};
+  response.headers.emplace_back(protocol::kResponseHeader, ok ? "ok" : "error");
+  response.headers.emplace_back("Content-Type",
+                                raw ? "application/octet-stream" : "application/json");
   return response;
 }
 

@@ -1,9 +1,9 @@
 #include "bridge/worker_pool.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <exception>
 #include <utility>
+
+#include "bridge/exception_barrier.h"
 
 namespace zentario::bridge {
 
@@ -40,11 +40,12 @@ void WorkerPool::run() {
       work = std::move(queue_.front());
       queue_.pop_front();
     }
-    // A module's fault must not take the whole pool down with it.
+    // A module's fault must not take the whole pool down with it. Work for
+    // a call is given through spawn_answering, which answers the failure.
     try {
       work();
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "zentario: a background task failed: %s\n", e.what());
+    } catch (...) {
+      log_current_failure("a background task failed");
     }
   }
 }

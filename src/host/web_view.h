@@ -3,6 +3,7 @@
 // thread. The platform layers (host/linux, host/windows) implement it.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,6 +34,10 @@ class WebView {
   virtual void run_script(std::string script) = 0;      // top-level document
   virtual bool alive() const = 0;
 };
+
+// The largest scheme request body the engine host reads; a larger one is
+// answered 413 with a plain-text reason before it is read in full.
+inline constexpr std::size_t kMaxRequestBodyBytes = std::size_t{32} << 20;
 
 // One request to a custom scheme of the page ("ipc"), taken out of the network.
 struct SchemeRequest {
@@ -103,6 +108,10 @@ struct WebViewHooks {
   std::function<void(std::shared_ptr<WebView> view, std::string text, url::Url sender,
                      PageReply reply)>
       page_message;
+  // A new top-level document was committed in the view (a navigation or a
+  // reload, not a change within the document), on the user-interface thread,
+  // before any script of that document can reach the host.
+  std::function<void(std::shared_ptr<WebView> view)> document_started;
   // File drops over the view, reported as window drag events.
   std::function<void(const DragEvent&)> drag;
 };

@@ -53,6 +53,9 @@ Expected<EventTarget> parse_event_target(const bridge::Json& json) {
 
 std::uint32_t EventHub::listen(std::string event, EventTarget target, bridge::Channel handler) {
   std::lock_guard lock(mutex_);
+  // Listeners of documents that are gone end here too, not only at the next
+  // emit of their event.
+  std::erase_if(listeners_, [](const Listener& l) { return !l.handler.current(); });
   const std::uint32_t id = next_id_++;
   listeners_.push_back(Listener{id, std::move(event), std::move(target), std::move(handler)});
   return id;

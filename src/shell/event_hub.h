@@ -28,10 +28,11 @@ Expected<EventTarget> parse_event_target(const bridge::Json& json);
 
 class EventHub {
  public:
+  // Also drops the listeners whose document is gone.
   std::uint32_t listen(std::string event, EventTarget target, bridge::Channel handler);
   bool unlisten(std::string_view event, std::uint32_t id);
   // Sends {event, id, payload} to every listener of `event`; listeners whose
-  // page is gone are dropped.
+  // document is gone (a reload, a navigation) get nothing and are dropped.
   void emit(std::string_view event, const bridge::Json& payload);
   void emit_to(const EventTarget& target, std::string_view event, const bridge::Json& payload);
 

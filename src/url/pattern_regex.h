@@ -30,9 +30,6 @@ class PatternRegex {
   // Only whether it matches (no capture texts are copied).
   Expected<bool> test(std::string_view subject) const;
 
-  // Number of capture groups in the expression.
-  std::size_t capture_count() const { return capture_count_; }
-
  private:
   struct Compiled;
   explicit PatternRegex(std::shared_ptr<const Compiled> compiled, std::size_t captures)

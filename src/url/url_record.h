@@ -43,8 +43,6 @@ struct UrlRecord {
 
   // The URL serialiser (href), optionally without the fragment.
   std::string serialize(bool exclude_fragment = false) const;
-  // The URL path serialiser.
-  const std::string& serialize_path() const { return path; }
 
   friend bool operator==(const UrlRecord&, const UrlRecord&) = default;
 };

@@ -19,8 +19,11 @@ url::Url address(std::string_view text) {
   return *parsed;
 }
 
-OriginClassifier classifier(std::vector<std::string> custom_schemes = {}) {
-  return OriginClassifier(address("https://app.zentario.ai/"), std::move(custom_schemes));
+// As on Windows, where the program serves its own content at this origin.
+OriginClassifier classifier(std::vector<std::string> own_content = {"http://zentario.localhost/"}) {
+  std::vector<url::Url> origins;
+  for (const auto& text : own_content) origins.push_back(address(text));
+  return OriginClassifier(address("https://app.zentario.ai/"), std::move(origins));
 }
 
 struct OriginCase {
@@ -41,8 +44,12 @@ TEST(OriginClassification, ApplicationHostAndInternalHostAreLocal) {
       {"https://evil.app.zentario.ai/", false},
       {"https://app.zentario.ai.evil.example/", false},
       {"https://user:pw@app.zentario.ai/", true},  // credentials are not part of the origin
-      {"https://zentario.localhost/index.html", true},
-      {"http://zentario.localhost:1234/", true},  // the internal host ignores the port
+      {"http://zentario.localhost/index.html", true},
+      {"http://zentario.localhost:80/", true},
+      // Any local server may answer on another port or scheme of that host.
+      {"http://zentario.localhost:1234/", false},
+      {"https://zentario.localhost/index.html", false},
+      {"https://zentario.localhost:9453/", false},
       {"ftp://zentario.localhost/", false},
       {"https://ipc.localhost/", false},  // not a scheme this program registered
       {"http://localhost/", false},
@@ -60,13 +67,34 @@ TEST(OriginClassification, ApplicationHostAndInternalHostAreLocal) {
   }
 }
 
-TEST(OriginClassification, RegisteredCustomSchemeHostsAreLocalOnTheMatchingScheme) {
-  const OriginClassifier origins = classifier({"media"});
-  EXPECT_TRUE(origins.classify(address("http://media.localhost/a")).local());
-  EXPECT_TRUE(origins.classify(address("https://media.localhost/a")).local());
-  EXPECT_FALSE(origins.classify(address("ws://media.localhost/a")).local());
-  EXPECT_FALSE(origins.classify(address("http://other.localhost/a")).local());
-  EXPECT_FALSE(origins.classify(address("http://x.media.localhost/a")).local());
+TEST(OriginClassification, OnlyTheOriginsTheProgramServesAreItsOwn) {
+  const OriginClassifier windows =
+      classifier({"http://zentario.localhost/", "http://media.localhost/"});
+  EXPECT_TRUE(windows.classify(address("http://media.localhost/a")).local());
+  EXPECT_FALSE(windows.classify(address("https://media.localhost/a")).local());
+  EXPECT_FALSE(windows.classify(address("http://media.localhost:8080/a")).local());
+  EXPECT_FALSE(windows.classify(address("ws://media.localhost/a")).local());
+  EXPECT_FALSE(windows.classify(address("http://other.localhost/a")).local());
+  EXPECT_FALSE(windows.classify(address("http://x.media.localhost/a")).local());
+
+  // Linux serves no content of its own: every internal-host page is remote.
+  const OriginClassifier served_none = classifier({});
+  for (const char* page : {"http://zentario.localhost/", "https://zentario.localhost/",
+                           "https://zentario.localhost:9453/", "zentario://localhost/"}) {
+    EXPECT_FALSE(served_none.classify(address(page)).local()) << page;
+  }
+  EXPECT_TRUE(served_none.classify(address("https://app.zentario.ai/x")).local());
+}
+
+TEST(OriginClassification, OwnContentOriginsFollowWhatThePlatformServes) {
+#ifdef _WIN32
+  std::vector<std::string> served;
+  for (const auto& origin : own_content_origins({"media"})) served.push_back(origin.href());
+  EXPECT_EQ(served,
+            (std::vector<std::string>{"http://zentario.localhost/", "http://media.localhost/"}));
+#else
+  EXPECT_TRUE(own_content_origins({"media"}).empty());
+#endif
 }
 
 TEST(LabelGlob, MatchesAsExpected) {

@@ -32,11 +32,6 @@ TEST(PageScripts, PlaceholdersAreFilledAsJsonLiterals) {
   for (std::size_t i : {0u, 2u, 3u}) EXPECT_EQ(scripts[i].find("0123"), std::string::npos);
 }
 
-TEST(PageScripts, FillPlaceholderReplacesEveryOccurrenceOnce) {
-  EXPECT_EQ(fill_placeholder("a X b X", "X", "XX"), "a XX b XX");
-  EXPECT_EQ(fill_placeholder("none", "X", "y"), "none");
-}
-
 TEST(PageScripts, BridgeGivesItsScriptsThenModuleScriptsInRegistrationOrder) {
   auto seen = std::make_shared<std::vector<std::string>>();
   auto first =

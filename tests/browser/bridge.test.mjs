@@ -181,6 +181,147 @@ describe("globals", () => {
     }
   });
 
+  // Page code that replaces a built-in after start: every function below is
+  // wrapped by one that records what it is given (this, arguments, event
+  // details, header lists) and then does its job, so calls still work.
+  const replacedBuiltIns = `(() => {
+    const key = window.__testKey;
+    const realApply = Reflect.apply;
+    const realConstruct = Reflect.construct;
+    const isView = ArrayBuffer.isView;
+    const ownKeys = Reflect.ownKeys;
+    const describe = Object.getOwnPropertyDescriptor;
+    const detail = describe(CustomEvent.prototype, "detail").get;
+    const headerEntries = Headers.prototype.entries;
+    const requestHeaders = describe(Request.prototype, "headers").get;
+    const isEvent = (v) => { try { realApply(detail, v, []); return true; } catch (e) { return false; } };
+    const hits = [];
+    let looking = false;
+    const visit = (value, depth) => {
+      if (typeof value === "string") {
+        if (value.includes(key)) hits.push(value.slice(0, 40));
+        return;
+      }
+      if (value === null || typeof value !== "object" || depth > 3 || value === window ||
+          isView(value)) {
+        return;
+      }
+      if (isEvent(value)) visit(realApply(detail, value, []), depth + 1);
+      try { visit(realApply(requestHeaders, value, []), depth + 1); } catch (e) {}
+      try {
+        const it = realApply(headerEntries, value, []);
+        for (let n = it.next(); !n.done; n = it.next()) visit(n.value[1], depth + 1);
+      } catch (e) {}
+      let names = [];
+      try { names = ownKeys(value); } catch (e) {}
+      if (names.length > 64) return;
+      for (const name of names) {
+        const d = describe(value, name);
+        if (d && "value" in d) visit(d.value, depth + 1);
+      }
+    };
+    const look = (self, args) => {
+      if (looking || window.__testInRig) return;
+      looking = true;
+      try {
+        visit(self, 0);
+        for (let i = 0; i < args.length; i++) visit(args[i], 0);
+      } finally {
+        looking = false;
+      }
+    };
+    const wrap = (owner, name) => {
+      const original = owner[name];
+      const replacement = function (...args) {
+        look(this, args);
+        return new.target ? realConstruct(original, args) : realApply(original, this, args);
+      };
+      if (typeof original === "function" && original.prototype) replacement.prototype = original.prototype;
+      Object.defineProperty(owner, name, { value: replacement, writable: true, configurable: true });
+    };
+    const watchInstances = (Class) => {
+      const real = Function.prototype[Symbol.hasInstance];
+      Object.defineProperty(Class, Symbol.hasInstance, {
+        configurable: true,
+        value(v) { look(this, [v]); return realApply(real, this, [v]); },
+      });
+    };
+    const replacements = [
+      [Object, ["assign", "create", "entries", "fromEntries", "keys", "values", "defineProperty", "freeze"]],
+      [JSON, ["stringify", "parse"]],
+      [Reflect, ["apply", "construct", "getPrototypeOf"]],
+      [Function.prototype, ["call", "apply", "bind"]],
+      [Promise.prototype, ["then", "catch", "finally"]],
+      [Array, ["from", "isArray"]],
+      [Array.prototype, ["push", "map", "join", "slice", "concat", "forEach", Symbol.iterator]],
+      [String.prototype, ["toLowerCase", "split", "concat", "slice", "replace"]],
+      [Map.prototype, ["get", "set", "entries", Symbol.iterator]],
+      [Uint8Array, ["from"]],
+      [Headers.prototype, ["get", "set", "append", "entries", Symbol.iterator]],
+      [EventTarget.prototype, ["dispatchEvent", "addEventListener"]],
+      [window, ["fetch", "String", "Map", "Headers", "Request", "Response", "CustomEvent",
+                "Uint8Array", "ArrayBuffer", "Promise"]],
+    ];
+    for (const [owner, names] of replacements) for (const name of names) wrap(owner, name);
+    for (const Class of [Map, Uint8Array, ArrayBuffer, Headers, Object, Array, Promise]) watchInstances(Class);
+    for (const name of ["zentario-invoke-key", "__ZENTARIO_INVOKE_KEY__", "headers", "body", "method",
+                        "detail", "bubbles", "cancelable", "composed"]) {
+      Object.defineProperty(Object.prototype, name, {
+        configurable: true,
+        get() { look(this, []); return undefined; },
+        set(value) { look(this, [value]); },
+      });
+    }
+    Object.defineProperty(window, "__testStolen", { value: hits });
+  })();`;
+
+  const transports = [
+    { name: "scheme transport", options: { platform: "windows" }, sent: "scheme" },
+    { name: "message channel", options: { platform: "linux" }, sent: "channel" },
+    { name: "message channel after a failed scheme request", options: { platform: "windows", failScheme: true },
+      sent: "channel" },
+  ];
+  for (const t of transports) {
+    test(`page code replacing built-ins after start never sees the key: ${t.name}`, async () => {
+      const { context, host, page } = await openPage(t.options);
+      await page.evaluate((key) => { window.__testKey = key; }, invokeKey);
+      await page.evaluate(replacedBuiltIns);
+      const answers = await page.evaluate(async () => {
+        const internals = window.__ZENTARIO_INTERNALS__;
+        return [
+          await internals.invoke("test|first", { a: new Map([["m", 1]]), u: new Uint8Array([1]) },
+                                 { headers: { "X-A": "1" } }),
+          await internals.invoke("test|second", new Uint8Array([7, 8]).buffer,
+                                 { headers: new Headers({ "X-B": "2" }) }),
+        ];
+      });
+      const stolen = await page.evaluate(() => window.__testStolen.slice());
+      assert.deepEqual(stolen, []);
+      assert.deepEqual(answers, [{ a: { m: 1 }, u: [1] }, [7, 8]]);
+      assert.ok(host.calls.length >= 2);
+      for (const call of host.calls) assert.equal(call.key, invokeKey);
+      await context.close();
+    });
+  }
+
+  test("a call too large for the message channel is refused at once, before it is sent", async () => {
+    const { context, host, page } = await openPage({ platform: "linux", scriptOptions: { maxMessageBytes: 1000 } });
+    const outcomes = await page.evaluate(async () => {
+      const internals = window.__ZENTARIO_INTERNALS__;
+      const settle = (p) => p.then((v) => ({ ok: v }), (e) => ({ error: String(e) }));
+      return [
+        await settle(internals.invoke("test|text", { text: "x".repeat(2000) })),
+        await settle(internals.invoke("test|bytes", new Uint8Array(600))),
+        await settle(internals.invoke("test|small", { text: "x" })),
+      ];
+    });
+    assert.match(outcomes[0].error, /^Error: the call of \d+ bytes is larger than the limit of 1000 bytes$/);
+    assert.match(outcomes[1].error, /larger than the limit of 1000 bytes/);
+    assert.deepEqual(outcomes[2], { ok: { text: "x" } });
+    assert.deepEqual(host.calls.map((c) => c.cmd), ["test|small"]);
+    await context.close();
+  });
+
   test("a bridge object that exists already is kept", async () => {
     const { context, page } = await openPage({
       before: ["window.__ZENTARIO_INTERNALS__ = window.__earlier = { own: 1 };"],

@@ -85,25 +85,36 @@ export function defaultAnswer(call) {
 // of every send the page makes, taken synchronously so that tests can also
 // check that nothing was sent.
 const recorderScript = `(() => {
+  // The rig's own work uses only what it takes here, so tests may replace
+  // built-ins without the rig handing them what the page scripts sent.
+  const realApply = Reflect.apply;
+  const push = Array.prototype.push;
+  const toText = String;
   const sent = [];
   Object.defineProperty(window, "__testSent", { value: sent });
-  const realFetch = window.fetch;
-  window.fetch = function (url, init) {
-    sent.push({ transport: "scheme", url: String(url) });
-    return realFetch.apply(this, arguments);
-  };
-  // Whether the rig itself is handling a message (its own objects are no
-  // part of what the page scripts expose).
+  // Whether the rig itself is handling a send (its own objects are no part
+  // of what the page scripts expose).
   let inRig = false;
   Object.defineProperty(window, "__testInRig", { get: () => inRig });
+  const realFetch = window.fetch;
+  window.fetch = function (url, init) {
+    const outer = inRig;
+    inRig = true;
+    try {
+      realApply(push, sent, [{ transport: "scheme", url: toText(url) }]);
+      return realApply(realFetch, this, arguments);
+    } finally {
+      inRig = outer;
+    }
+  };
   const post = window.__testHostPost;
   Object.defineProperty(window, "ipc", {
     value: Object.freeze({
       postMessage(text) {
-        sent.push({ transport: "channel", text: String(text) });
         inRig = true;
         try {
-          post(String(text));
+          realApply(push, sent, [{ transport: "channel", text: toText(text) }]);
+          post(toText(text));
         } finally {
           inRig = false;
         }

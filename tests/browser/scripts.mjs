@@ -43,12 +43,16 @@ export function pageScripts({
   windowLabel = "main",
   webviewLabel = "main",
   windows = true,
+  maxMessageBytes = 32 * 1024 * 1024,
 } = {}) {
   const settings = platforms[platform];
   const json = JSON.stringify;
   return [
     readScript("bridge/js/shell_marker.js"),
-    fill(readScript("bridge/js/sender.js"), { __TEMPLATE_invoke_key__: json(invokeKey) }),
+    fill(readScript("bridge/js/sender.js"), {
+      __TEMPLATE_invoke_key__: json(invokeKey),
+      __TEMPLATE_max_message_bytes__: String(maxMessageBytes),
+    }),
     fill(readScript("bridge/js/metadata.js"), {
       __TEMPLATE_window_label__: json(windowLabel),
       __TEMPLATE_webview_label__: json(webviewLabel),

@@ -2,8 +2,8 @@
 
 import unittest
 
-from harness import (APP, NO_SCHEME_REQUESTS, NOT_ALLOWED_NAME, OTHER, SUPABASE, ProgramTestCase,
-                     page)
+from harness import (APP, INTERNAL, NO_SCHEME_REQUESTS, NOT_ALLOWED_NAME, OTHER, SUPABASE,
+                     ProgramTestCase, page)
 
 # Settles a call into {ok: value} or {error: text}.
 CALL = """
@@ -106,6 +106,112 @@ class OtherOriginTest(ProgramTestCase):
             "plugin:app|name", "plugin:tray|new")})
         self.assertEqual(inner.run(call("plugin:tray|new")), {"error": "plugin tray not found"})
         # The application page around them keeps its rights.
+        self.assertEqual(app.run(call("plugin:app|name")), {"ok": "ZENTARIO AI"})
+
+
+    def test_a_frame_on_the_internal_host_name_is_remote(self):
+        # On Linux the program serves nothing there: whatever answers is some
+        # other local server, and gets no local command.
+        self.serve(SUPABASE + "/project", page(f"<iframe src='https://{INTERNAL}/frame'></iframe>"))
+        self.serve(INTERNAL + "/frame", page())
+        app = self.start_program()
+        app.wait_loaded()
+        app.start(f"location.href = 'https://{SUPABASE}/project';")
+        frame = self.page(INTERNAL + "/frame")
+        frame.wait_loaded()
+        outcome = frame.run(call("plugin:path|resolve_directory", '{"directory": "Home"}'))
+        self.assertEqual(outcome,
+                         {"error": "Command plugin:path|resolve_directory not allowed by ACL"})
+
+
+# Registers a listener for `ping` in this document; pushes and stray pushes
+# (callbacks of documents that are gone) are counted in the page.
+LISTEN = """
+window.pushes = [];
+window.strayPushes = 0;
+const warn = console.warn;
+console.warn = function (text) {
+  if (String(text).startsWith("Couldn't find callback id")) window.strayPushes++;
+  return warn.apply(console, arguments);
+};
+const internals = window.__ZENTARIO_INTERNALS__;
+const id = internals.transformCallback((message) => window.pushes.push(message.message.payload));
+return internals.invoke('plugin:event|listen',
+                        {event: 'ping', target: {kind: 'Any'}, handler: '__CHANNEL__:' + id});
+"""
+
+EMIT = "return window.__ZENTARIO_INTERNALS__.invoke('plugin:event|emit', {event: 'ping', payload: %s});"
+
+COUNT_STRAY = """
+window.strayPushes = 0;
+const warn = console.warn;
+console.warn = function (text) {
+  if (String(text).startsWith("Couldn't find callback id")) window.strayPushes++;
+  return warn.apply(console, arguments);
+};
+return true;
+"""
+
+
+class DocumentLifetimeTest(ProgramTestCase):
+    RELOADS = 5
+
+    def test_listeners_end_with_their_document(self):
+        app = self.start_program()
+        app.wait_loaded()
+        for _ in range(self.RELOADS):
+            self.assertIsInstance(app.run(LISTEN), int)
+            app.start("location.reload();")
+            app.wait_loaded()
+        self.assertIsInstance(app.run(LISTEN), int)
+        self.assertIsNone(app.run(EMIT % "1"))
+        # The push for this document's listener comes after any for the
+        # listeners registered before it.
+        self.assertEqual(app.run("""
+            while (window.pushes.length === 0) await new Promise((r) => setTimeout(r, 20));
+            return [window.pushes, window.strayPushes];
+        """), [[1], 0])
+
+    def test_a_page_that_loads_later_gets_no_pushes_of_the_application(self):
+        # The Supabase page holds a frame of the application, which emits.
+        self.serve(SUPABASE + "/project", page(f"<iframe src='https://{APP}/inner'></iframe>"))
+        self.serve(APP + "/inner", page())
+        app = self.start_program()
+        app.wait_loaded()
+        self.assertIsInstance(app.run(LISTEN), int)
+        app.start(f"location.href = 'https://{SUPABASE}/project';")
+        supabase, inner = self.page(SUPABASE + "/project"), self.page(APP + "/inner")
+        supabase.wait_loaded()
+        inner.wait_loaded()
+        self.assertTrue(supabase.run(COUNT_STRAY))
+        self.assertIsNone(inner.run(EMIT % '"secret"'))
+        # A round trip of the page after the emit: pushes made for it would
+        # have run by now (scripts reach the page in order).
+        self.assertIsNone(inner.run(EMIT % '"second"'))
+        self.assertEqual(supabase.run("return window.strayPushes;"), 0)
+
+
+class LargeCallTest(ProgramTestCase):
+    def test_a_call_too_large_for_the_message_channel_is_refused_and_the_program_serves_on(self):
+        self.serve(APP + "/inner", page(head=NO_SCHEME_REQUESTS))
+        self.serve(APP + "/", page(f"<iframe src='https://{APP}/inner'></iframe>"))
+        app = self.start_program()
+        inner = self.page(APP + "/inner")
+        inner.wait_loaded()
+        app.wait_loaded()
+        # The first call finds the scheme transport refused and moves over.
+        self.assertEqual(inner.run(call("plugin:app|name")), {"ok": "ZENTARIO AI"})
+        outcome = inner.run(call("plugin:app|name", "{text: 'x'.repeat(64 * 1024 * 1024)}"))
+        self.assertRegex(outcome["error"],
+                         r"^Error: the call of \d+ bytes is larger than the limit of 33554432 bytes$")
+        self.assertEqual(inner.run(call("plugin:app|name")), {"ok": "ZENTARIO AI"})
+
+    def test_a_scheme_request_too_large_is_refused_and_the_program_serves_on(self):
+        app = self.start_program()
+        app.wait_loaded()
+        outcome = app.run(call("plugin:app|name", "new Uint8Array(64 * 1024 * 1024)"))
+        self.assertEqual(outcome,
+                         {"error": "request body is larger than the limit of 33554432 bytes"})
         self.assertEqual(app.run(call("plugin:app|name")), {"ok": "ZENTARIO AI"})
 
 

@@ -32,6 +32,8 @@ NOTIFICATION_SERVER = os.environ.get("ZENTARIO_E2E_NOTIFICATION_SERVER", "")
 APP = f"app.localhost:{PORT}"
 SUPABASE = f"x.supabase.localhost:{PORT}"
 OTHER = f"other.localhost:{PORT}"
+# Any local server may answer for the internal host's name.
+INTERNAL = f"zentario.localhost:{PORT}"
 
 # Only a guard against a hung run; no test depends on how fast anything is.
 HANG_GUARD_SECONDS = 120

@@ -3,34 +3,84 @@
 // document, every call goes over the page-to-host message channel instead.
 // The invoke key lives only in this closure: it is no property of any object
 // and no function's text contains it.
+//
+// Everything this script uses is taken here, before any page script runs,
+// and the key and the objects that hold it are never handed to anything the
+// page could replace later: no global, no prototype method or accessor, no
+// iterator, no `call`/`apply`/`bind` looked up at call time. Objects holding
+// the key have no prototype and are filled by plain assignment.
 (function() {
 'use strict';
 
 const invokeKey = __TEMPLATE_invoke_key__;
+const maxMessageBytes = __TEMPLATE_max_message_bytes__;
 
-// Taken before any page script runs, so later page changes to these globals
-// never see the key.
-const fetchRequest = window.fetch.bind(window);
 const internals = window.__ZENTARIO_INTERNALS__;
+const apply = Reflect.apply;
+const getPrototypeOf = Reflect.getPrototypeOf;
+const fetchRequest = window.fetch;
+const fetchTarget = window;
 const stringify = JSON.stringify;
+const create = Object.create;
+const entries = Object.entries;
+const fromEntries = Object.fromEntries;
+const defineProperty = Object.defineProperty;
+const isArray = Array.isArray;
+const arrayFrom = Array.from;
+const isView = ArrayBuffer.isView;
+const MapClass = Map;
+const mapEntries = Map.prototype.entries;
+const BytesClass = Uint8Array;
+const bytesFrom = Uint8Array.from;
+const BufferClass = ArrayBuffer;
 const HeadersClass = window.Headers;
+const toText = String;
+const toLowerCase = String.prototype.toLowerCase;
+const split = String.prototype.split;
+const promiseThen = Promise.prototype.then;
+const headersGet = HeadersClass.prototype.get;
+const responseJson = Response.prototype.json;
+const responseText = Response.prototype.text;
+const responseBuffer = Response.prototype.arrayBuffer;
+const responseHeaders = Object.getOwnPropertyDescriptor(Response.prototype, 'headers').get;
+const warn = console.warn;
+const logger = console;
+const ipcChannel = window.ipc;
+const ipcPost = ipcChannel && ipcChannel.postMessage;
 
 const serialisationMethod = '__ZENTARIO_TO_IPC_KEY__';
 let schemeFailed = false;
 
+function isInstance(value, Class) {
+  // Walks the prototype chain itself: `instanceof` would ask the page's
+  // Symbol.hasInstance.
+  for (let proto = getPrototypeOf(value); proto !== null; proto = getPrototypeOf(proto)) {
+    if (proto === Class.prototype) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Only the caller's arguments pass through here, never the key.
 function toPlainValue(value) {
-  if (value !== null && typeof value === 'object' &&
-      typeof value[serialisationMethod] === 'function') {
+  if (value === null || typeof value !== 'object') {
+    return value;
+  }
+  if (typeof value[serialisationMethod] === 'function') {
     value = value[serialisationMethod]();
+    if (value === null || typeof value !== 'object') {
+      return value;
+    }
   }
-  if (value instanceof Map) {
-    return Object.fromEntries(value.entries());
+  if (isInstance(value, MapClass)) {
+    return fromEntries(apply(mapEntries, value, []));
   }
-  if (value instanceof Uint8Array) {
-    return Array.from(value);
+  if (isInstance(value, BytesClass)) {
+    return arrayFrom(value);
   }
-  if (value instanceof ArrayBuffer) {
-    return Array.from(new Uint8Array(value));
+  if (isInstance(value, BufferClass)) {
+    return arrayFrom(new BytesClass(value));
   }
   return value;
 }
@@ -43,96 +93,126 @@ function encodeJson(value) {
 
 // Buffers, typed arrays and plain arrays travel as bytes; null for others.
 function rawBytes(payload) {
-  if (payload instanceof ArrayBuffer) {
-    return new Uint8Array(payload);
+  if (payload === null || typeof payload !== 'object') {
+    return null;
   }
-  if (ArrayBuffer.isView(payload)) {
-    return new Uint8Array(payload.buffer, payload.byteOffset, payload.byteLength);
+  if (isInstance(payload, BufferClass)) {
+    return new BytesClass(payload);
   }
-  if (Array.isArray(payload)) {
-    return Uint8Array.from(payload);
+  if (isView(payload)) {
+    return new BytesClass(payload.buffer, payload.byteOffset, payload.byteLength);
+  }
+  if (isArray(payload)) {
+    return apply(bytesFrom, BytesClass, [payload]);
   }
   return null;
 }
 
-// Every object that holds the key has no prototype, so page code that added
-// accessors to Object.prototype (toJSON, a header name, a fetch option) is
-// never called with it.
-function bareObject(members) {
-  return Object.assign(Object.create(null), members);
-}
-
 // Header names lower-cased, so a caller's header never doubles one of ours.
 function headerRecord(given) {
-  const record = Object.create(null);
+  const record = create(null);
   if (given === undefined || given === null) {
     return record;
   }
-  const pairs = given instanceof HeadersClass || Array.isArray(given) ? Array.from(given) :
-                                                                        Object.entries(given);
-  for (const [name, value] of pairs) {
-    record[String(name).toLowerCase()] = String(value);
+  const pairs = isInstance(given, HeadersClass) || isArray(given) ? arrayFrom(given) :
+                                                                     entries(given);
+  for (let i = 0; i < pairs.length; i++) {
+    const pair = pairs[i];
+    record[apply(toLowerCase, toText(pair[0]), [])] = toText(pair[1]);
   }
   return record;
 }
 
+function tooLarge(size) {
+  return new Error('the call of ' + size + ' bytes is larger than the limit of ' +
+                   maxMessageBytes + ' bytes');
+}
+
+// The call as JSON text, written out here so that the object holding the
+// key never reaches the replacer or any other function.
+function channelText(message, options, payload) {
+  const payloadText = encodeJson(payload);
+  return '{"cmd":' + stringify(message.cmd) + ',"callback":' + stringify(message.callback) +
+      ',"error":' + stringify(message.error) +
+      ',"payload":' + (payloadText === undefined ? 'null' : payloadText) +
+      ',"options":' + encodeJson(options) +
+      ',"__ZENTARIO_INVOKE_KEY__":' + stringify(invokeKey) + '}';
+}
+
 function sendOverChannel(message) {
-  const options = bareObject(message.options);
+  const options = create(null);
+  const given = message.options;
+  if (given !== undefined && given !== null) {
+    const members = entries(given);
+    for (let i = 0; i < members.length; i++) {
+      options[members[i][0]] = members[i][1];
+    }
+  }
   if (options.headers !== undefined) {
     options.headers = headerRecord(options.headers);
   }
   options.customProtocolIpcBlocked = schemeFailed;
   const bytes = rawBytes(message.payload);
-  const call = bareObject({
-    cmd: message.cmd,
-    callback: message.callback,
-    error: message.error,
-    payload: bytes === null ? message.payload : Array.from(bytes),
-    options: options,
-    __ZENTARIO_INVOKE_KEY__: invokeKey,
-  });
-  window.ipc.postMessage(encodeJson(call));
+  // Bytes travel as decimal numbers: at least two characters each.
+  if (bytes !== null && bytes.length * 2 > maxMessageBytes) {
+    throw tooLarge(bytes.length * 2);
+  }
+  const text = channelText(message, options, bytes === null ? message.payload : arrayFrom(bytes));
+  if (text.length > maxMessageBytes) {
+    throw tooLarge(text.length);
+  }
+  if (typeof ipcPost !== 'function') {
+    throw new Error('the host message channel is not available here');
+  }
+  apply(ipcPost, ipcChannel, [text]);
 }
 
 function readAnswer(response, headers) {
-  const type = (headers.get('Content-Type') || '').split(',')[0];
+  const type = apply(split, apply(headersGet, headers, ['Content-Type']) || '', [','])[0];
   if (type === 'application/json') {
-    return response.json();
+    return apply(responseJson, response, []);
   }
   if (type === 'text/plain') {
-    return response.text();
+    return apply(responseText, response, []);
   }
-  return response.arrayBuffer();
+  return apply(responseBuffer, response, []);
 }
 
 function sendOverScheme(message) {
   const bytes = rawBytes(message.payload);
   const headers = headerRecord(message.options && message.options.headers);
   headers['content-type'] = bytes === null ? 'application/json' : 'application/octet-stream';
-  headers['zentario-callback'] = String(message.callback);
-  headers['zentario-error'] = String(message.error);
+  headers['zentario-callback'] = toText(message.callback);
+  headers['zentario-error'] = toText(message.error);
   headers['zentario-invoke-key'] = invokeKey;
   const body = bytes === null ? encodeJson(message.payload) : bytes;
+  const init = create(null);
+  init.method = 'POST';
+  init.body = body;
+  init.headers = headers;
 
-  fetchRequest(
-      internals.convertFileSrc(message.cmd, 'ipc'),
-      bareObject({method: 'POST', body: body, headers: headers}))
-      .then(
-          function(response) {
-            const answerHeaders = response.headers;
-            const handlerId = answerHeaders.get('Zentario-Response') === 'ok' ?
-                message.callback :
-                message.error;
-            return readAnswer(response, answerHeaders).then(function(answer) {
-              internals.runCallback(handlerId, answer);
-            });
-          },
-          function() {
-            console.warn(
-                'The custom-scheme transport failed; using the message channel from now on.');
-            schemeFailed = true;
-            sendOverChannel(message);
-          });
+  const answered = apply(fetchRequest, fetchTarget, [internals.convertFileSrc(message.cmd, 'ipc'), init]);
+  apply(promiseThen, answered, [
+    function(response) {
+      const answerHeaders = apply(responseHeaders, response, []);
+      const handlerId = apply(headersGet, answerHeaders, ['Zentario-Response']) === 'ok' ?
+          message.callback :
+          message.error;
+      return apply(promiseThen, readAnswer(response, answerHeaders), [function(answer) {
+        internals.runCallback(handlerId, answer);
+      }]);
+    },
+    function() {
+      apply(warn, logger,
+            ['The custom-scheme transport failed; using the message channel from now on.']);
+      schemeFailed = true;
+      try {
+        sendOverChannel(message);
+      } catch (failure) {
+        internals.runCallback(message.error, toText(failure));
+      }
+    },
+  ]);
 }
 
 function postMessage(message) {
@@ -143,7 +223,7 @@ function postMessage(message) {
   }
 }
 
-Object.defineProperty(internals, 'postMessage', {
+defineProperty(internals, 'postMessage', {
   value: postMessage,
   writable: false,
   enumerable: false,

@@ -10,6 +10,8 @@
 // {"callback": id, "value": v} or {"callback": id, "bytes": [...]} runs the
 // bridge's callback, {"console": text} logs an error. Everything used is
 // captured before any page script runs.
+//
+// The relay stops the message event before any listener of the page sees it.
 (function () {
   'use strict';
   var messageEvent = '__zentario_ipc_message__';
@@ -17,16 +19,24 @@
   var target = window;
   var dispatch = EventTarget.prototype.dispatchEvent;
   var listen = EventTarget.prototype.addEventListener;
+  var apply = Reflect.apply;
+  var create = Object.create;
+  var toText = String;
   var CustomEventType = CustomEvent;
   var Bytes = Uint8Array;
   var parse = JSON.parse;
   var isArray = Array.isArray;
   var logError = console.error;
   var logger = console;
+  // The text may hold the invoke key: it meets no function the page could
+  // have replaced since (the event's options have no prototype, so no
+  // accessor of Object.prototype is asked for `bubbles` and the like).
   var postMessage = function (message) {
-    dispatch.call(target, new CustomEventType(messageEvent, { detail: String(message) }));
+    var options = create(null);
+    options.detail = toText(message);
+    apply(dispatch, target, [new CustomEventType(messageEvent, options)]);
   };
-  var apply = function (event) {
+  var applyAnswer = function (event) {
     var answer;
     try {
       answer = parse(event.detail);
@@ -35,7 +45,7 @@
     }
     if (answer === null || typeof answer !== 'object') return;
     if (typeof answer.console === 'string') {
-      logError.call(logger, answer.console);
+      apply(logError, logger, [answer.console]);
       return;
     }
     var value = isArray(answer.bytes) ? new Bytes(answer.bytes).buffer : answer.value;
@@ -44,7 +54,7 @@
       internals.runCallback(answer.callback, value);
     }
   };
-  listen.call(target, answerEvent, apply, true);
+  apply(listen, target, [answerEvent, applyAnswer, true]);
   Object.defineProperty(window, 'ipc', {
     value: Object.freeze({ postMessage: postMessage }),
     writable: false,

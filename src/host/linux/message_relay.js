@@ -18,6 +18,9 @@
   window.addEventListener(
     '__zentario_ipc_message__',
     function (event) {
+      // The text may hold the invoke key: no listener of the page's (all
+      // added after this one) gets the event.
+      event.stopImmediatePropagation();
       var text = event.detail;
       if (typeof text !== 'string') return;
       handler.postMessage([location.href, text]).then(deliver, ignore);

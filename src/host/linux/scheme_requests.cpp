@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -15,7 +16,8 @@ namespace zentario::host::linux_host {
 
 namespace {
 
-std::string read_body(WebKitURISchemeRequest* request) {
+// The body, or nullopt when it is larger than the host reads.
+std::optional<std::string> read_body(WebKitURISchemeRequest* request) {
   std::string body;
   GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);  // transfer full
   if (stream == nullptr) return body;
@@ -24,6 +26,7 @@ std::string read_body(WebKitURISchemeRequest* request) {
   for (;;) {
     gssize read = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr);
     if (read <= 0) break;
+    if (body.size() + static_cast<std::size_t>(read) > kMaxRequestBodyBytes) return std::nullopt;
     body.append(buffer, static_cast<std::size_t>(read));
   }
   return body;
@@ -103,14 +106,15 @@ class PendingAnswer {
   std::atomic<bool> answered_{false};
 };
 
-void answer_now(WebKitURISchemeRequest* request, int status) {
+void answer_now(WebKitURISchemeRequest* request, int status, std::string text = {}) {
   SchemeResponse response;
   response.status = status;
   response.headers = {{"Content-Type", "text/plain"}, {"Access-Control-Allow-Origin", "*"}};
+  response.body = std::move(text);
   finish(request, std::move(response));
 }
 
-void on_ipc_request(WebKitURISchemeRequest* request, gpointer /*unused*/) {
+void hand_to_hook(WebKitURISchemeRequest* request, std::shared_ptr<PendingAnswer>& pending) {
   WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
   WebViewGtk* web_view = view != nullptr ? WebViewGtk::from_view(view) : nullptr;
   if (web_view == nullptr || !web_view->hooks().ipc_scheme) {
@@ -122,14 +126,40 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer /*unused*/) {
   converted.method = method != nullptr ? method : "GET";
   converted.uri = webkit_uri_scheme_request_get_uri(request);
   converted.headers = read_headers(request);
-  converted.body = read_body(request);
+  auto body = read_body(request);
+  if (!body) {
+    answer_now(request, 413,
+               "request body is larger than the limit of " + std::to_string(kMaxRequestBodyBytes) +
+                   " bytes");
+    return;
+  }
+  converted.body = std::move(*body);
   converted.webview_label = web_view->label();
-  auto pending = std::make_shared<PendingAnswer>(request);
+  pending = std::make_shared<PendingAnswer>(request);
   SchemeResponder respond = [pending](SchemeResponse response) mutable {
     pending->answer(pending, std::move(response));
   };
   web_view->hooks().ipc_scheme(web_view->shared_from_this(), std::move(converted),
                                std::move(respond));
+}
+
+// The engine's callback: whatever fails in it (a body too large for memory)
+// fails this request only, never the process.
+void on_ipc_request(WebKitURISchemeRequest* request, gpointer /*unused*/) {
+  std::shared_ptr<PendingAnswer> pending;
+  try {
+    hand_to_hook(request, pending);
+  } catch (...) {
+    g_warning("zentario: a scheme request failed");
+    SchemeResponse failed{500,
+                          {{"Content-Type", "text/plain"}, {"Access-Control-Allow-Origin", "*"}},
+                          "the call failed"};
+    if (pending) {
+      pending->answer(pending, std::move(failed));
+    } else {
+      answer_now(request, 500, "the call failed");
+    }
+  }
 }
 
 void on_internal_request(WebKitURISchemeRequest* request, gpointer /*unused*/) {

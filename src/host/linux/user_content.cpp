@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "base/placeholder.h"
 #include "host/linux/frame_reply.h"
 #include "host/linux/web_view_gtk.h"
 #include "url/url.h"
@@ -29,10 +30,7 @@ void add_script(WebKitUserContentManager* content, const std::string& source, co
 }
 
 std::string relay_source() {
-  std::string source(embedded::message_relay_js);
-  const std::string placeholder = "__HANDLER_NAME__";
-  source.replace(source.find(placeholder), placeholder.size(), kRelayHandler);
-  return source;
+  return fill_placeholder(embedded::message_relay_js, "__HANDLER_NAME__", kRelayHandler);
 }
 
 std::optional<std::string> string_at(JSCValue* array, guint index) {
@@ -47,19 +45,27 @@ std::optional<std::string> string_at(JSCValue* array, guint index) {
   return text;
 }
 
-gboolean on_relay_message(WebKitUserContentManager* /*content*/, JSCValue* message,
-                          WebKitScriptMessageReply* reply, gpointer data) {
-  auto* web_view = static_cast<WebViewGtk*>(data);
+void hand_to_hook(JSCValue* message, WebKitScriptMessageReply* reply, WebViewGtk* web_view) {
   if (!web_view->alive() || !web_view->hooks().page_message || !jsc_value_is_array(message)) {
-    return TRUE;
+    return;
   }
   std::optional<std::string> sender_address = string_at(message, 0);
   std::optional<std::string> text = string_at(message, 1);
-  if (!sender_address || !text) return TRUE;
+  if (!sender_address || !text) return;
   std::optional<url::Url> sender = url::Url::parse(*sender_address);
-  if (!sender) return TRUE;
+  if (!sender) return;
   web_view->hooks().page_message(web_view->shared_from_this(), std::move(*text), std::move(*sender),
                                  make_page_reply(web_view->weak_from_this(), reply));
+}
+
+// The engine's callback: whatever fails in it fails this message only.
+gboolean on_relay_message(WebKitUserContentManager* /*content*/, JSCValue* message,
+                          WebKitScriptMessageReply* reply, gpointer data) {
+  try {
+    hand_to_hook(message, reply, static_cast<WebViewGtk*>(data));
+  } catch (...) {
+    g_warning("zentario: a page message failed");
+  }
   return TRUE;
 }
 

@@ -34,6 +34,17 @@ void WebViewGtk::attach(WebKitWebView* view) {
   alive_ = true;
   g_object_set_data(G_OBJECT(view), kViewKey, this);
   g_signal_connect(view, "destroy", G_CALLBACK(on_destroy), this);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
+}
+
+// load-changed is for the main frame only; "committed" comes once per new
+// document, before any of its scripts run, and not for changes within one.
+void WebViewGtk::on_load_changed(WebKitWebView* /*view*/, WebKitLoadEvent event, gpointer self) {
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  auto* web_view = static_cast<WebViewGtk*>(self);
+  ++web_view->document_;
+  if (web_view->hooks_.document_started)
+    web_view->hooks_.document_started(web_view->shared_from_this());
 }
 
 WebViewGtk* WebViewGtk::from_view(WebKitWebView* view) {
@@ -53,9 +64,9 @@ JSCContext* WebViewGtk::reply_context() {
 }
 
 void WebViewGtk::run_script(std::string script) {
-  post_to_ui([weak = weak_from_this(), script = std::move(script)] {
+  post_to_ui([weak = weak_from_this(), script = std::move(script), document = document_.load()] {
     auto self = weak.lock();
-    if (!self || self->view_ == nullptr) return;
+    if (!self || self->view_ == nullptr || self->document_.load() != document) return;
     webkit_web_view_evaluate_javascript(self->view_, script.data(),
                                         static_cast<gssize>(script.size()), nullptr, nullptr,
                                         nullptr, nullptr, nullptr);

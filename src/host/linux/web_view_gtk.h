@@ -5,6 +5,7 @@
 #include <webkit2/webkit2.h>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,8 @@ class WebViewGtk final : public WebView, public std::enable_shared_from_this<Web
 
   const std::string& label() const override { return label_; }
   const std::string& window_label() const override { return label_; }
+  // Runs in the top-level document shown now; dropped when another document
+  // is committed before the script's turn comes.
   void run_script(std::string script) override;
   bool alive() const override { return alive_.load(); }
 
@@ -40,11 +43,13 @@ class WebViewGtk final : public WebView, public std::enable_shared_from_this<Web
 
  private:
   static void on_destroy(GtkWidget* widget, gpointer self);
+  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
 
   std::string label_;
   WebViewHooks hooks_;
   WebKitWebView* view_ = nullptr;  // not owned: the window's widget tree owns it
   std::atomic<bool> alive_{false};
+  std::atomic<std::uint64_t> document_{0};  // counts committed top-level documents
   GObjectPtr<JSCContext> reply_context_;
 };
 

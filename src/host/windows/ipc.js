@@ -8,9 +8,12 @@
   var channel = window.chrome && window.chrome.webview;
   var send =
     channel && typeof channel.postMessage === 'function' ? channel.postMessage.bind(channel) : null;
+  // The text may hold the invoke key: String is the one taken here, not
+  // whatever the page puts in its place later.
+  var toText = String;
   var postMessage = function (message) {
     if (send === null) throw new Error('the host message channel is not available here');
-    send(String(message));
+    send(toText(message));
   };
   Object.defineProperty(window, 'ipc', {
     value: Object.freeze({ postMessage: postMessage }),

@@ -1,0 +1,52 @@
+#include "bridge/exception_barrier.h"
+
+#include <exception>
+#include <new>
+#include <utility>
+
+#include "bridge/diagnostic.h"
+
+namespace zentario::bridge {
+
+std::string current_failure_text() noexcept {
+  try {
+    try {
+      throw;
+    } catch (const std::bad_alloc&) {
+      return "out of memory";
+    } catch (const std::exception& e) {
+      return e.what();
+    } catch (...) {
+      return "unknown failure";
+    }
+  } catch (...) {
+    return {};  // no memory left even for the text
+  }
+}
+
+void log_current_failure(std::string_view what) noexcept {
+  try {
+    log_diagnostic(std::string(what) + ": " + current_failure_text());
+  } catch (...) {
+    log_diagnostic(what);
+  }
+}
+
+void reject_with_current_failure(const AnswerSink& answer, std::string_view command) noexcept {
+  const std::string text = current_failure_text();
+  try {
+    const std::string message = std::string(command) + " failed: " + text;
+    log_diagnostic(message);
+    answer.reject(message);
+  } catch (...) {
+    log_diagnostic("a call failed and its error answer could not be made");
+  }
+}
+
+void spawn_answering(TaskRunner& runner, AnswerSink answer, std::string command,
+                     std::function<void()> work) {
+  runner.spawn([answer = std::move(answer), command = std::move(command),
+                work = std::move(work)]() mutable { answer_failures(answer, command, work); });
+}
+
+}  // namespace zentario::bridge

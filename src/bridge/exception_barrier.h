@@ -1,0 +1,41 @@
+// Where page input enters the host. Whatever handling a call throws
+// (std::bad_alloc included) becomes that call's error answer, so nothing a
+// page sends ends the process. Internal errors after which the program cannot
+// go on end it through fail_fast (base/fatal.h), never through here.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "bridge/module.h"
+
+namespace zentario::bridge {
+
+// The text of the exception being handled; call inside a catch block only.
+// "out of memory" for std::bad_alloc, what() for other standard exceptions.
+std::string current_failure_text() noexcept;
+
+// Inside a catch block: writes "<what>: <text>" to standard error. Never throws.
+void log_current_failure(std::string_view what) noexcept;
+
+// Inside a catch block: rejects answer with "<command> failed: <text>" and
+// writes the same line to standard error. Never throws.
+void reject_with_current_failure(const AnswerSink& answer, std::string_view command) noexcept;
+
+// Runs work; a failure inside rejects answer (see above). Never throws.
+template <typename Work>
+void answer_failures(const AnswerSink& answer, std::string_view command, Work&& work) noexcept {
+  try {
+    std::forward<Work>(work)();
+  } catch (...) {
+    reject_with_current_failure(answer, command);
+  }
+}
+
+// Runs work on runner; a failure inside rejects answer instead of being lost
+// in the worker.
+void spawn_answering(TaskRunner& runner, AnswerSink answer, std::string command,
+                     std::function<void()> work);
+
+}  // namespace zentario::bridge
