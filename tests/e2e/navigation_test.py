@@ -78,6 +78,47 @@ class HandOffTest(ProgramTestCase):
                                  [f"https://{APP}/", mark])
                 self.assertEqual(self.recorded().count(target), 1)
 
+    def test_cancelled_main_frame_navigations_leave_the_page_working_with_its_state(self):
+        # Each is handed on and must leave the page as it was: answering
+        # scripts, with what the user typed. Several fail fast in the engine
+        # (a reset connection, a refused certificate), which used to replace
+        # the page with the engine's error text.
+        field = '<input id="field">'
+        self.serve(APP + "/", page(LINKS + field))
+        app = self.start_program()
+        app.wait_loaded()
+        app.run("window.loadMark = Math.random();"
+                "document.getElementById('field').value = 'typed';")
+        mark = app.run("return window.loadMark;")
+        long_address = f"https://{OTHER}/" + "a" * 100_000
+        refresh = f"https://{OTHER}/refreshed"
+        cases = [
+            ("http on the application host", f"http://{APP}/plain"),
+            ("bare Supabase domain", f"https://supabase.localhost:{PORT}/"),
+            ("Supabase host with a trailing dot", f"https://x.supabase.localhost.:{PORT}/"),
+            ("IP literal", f"https://127.0.0.1:{PORT}/"),
+            ("host whose certificate is refused", f"https://refused.localhost:{PORT}/"),
+            ("100 KB address", long_address),
+        ]
+        actions = [(name, target, f"location.href = {target!r};") for name, target in cases]
+        actions.append(("meta refresh to another site", refresh,
+                        "const meta = document.createElement('meta');"
+                        "meta.httpEquiv = 'refresh';"
+                        f"meta.content = '0; url={refresh}';"
+                        "document.head.appendChild(meta);"))
+        for name, target, action in actions:
+            with self.subTest(name):
+                # Navigates once its own result is back with the test.
+                app.run(f"setTimeout(() => {{ {action} }}, 300); return null;")
+                self.wait_recorded(target)
+                app.wait_polling_since(time.monotonic())
+                self.flush_hand_offs(app)
+                self.assertEqual(
+                    app.run("return [location.href, window.loadMark,"
+                            " document.getElementById('field').value];"),
+                    [f"https://{APP}/", mark, "typed"])
+                self.assertEqual(self.recorded().count(target), 1)
+
     def test_application_and_supabase_hosts_stay_in_the_window(self):
         for name in (APP + "/second", SUPABASE + "/auth"):
             self.serve(name, page())
