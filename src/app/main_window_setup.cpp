@@ -4,7 +4,7 @@
 #include "app/main_window_scripts.h"
 #include "base/fatal.h"
 #include "config/build_settings.h"
-#include "zentario_navigation_embedded.h"
+#include "navigation/desktop_bridge_script.h"
 
 namespace zentario {
 namespace {
@@ -28,7 +28,7 @@ host::WindowOptions main_window_options(const Application& app, const url::Url& 
   options.icon = window_icon(app.config());
   options.address = address.href();
   options.page_scripts = main_window_page_scripts(app.command_bridge(), options.label,
-                                                  navigation::embedded::desktop_bridge_js);
+                                                  navigation::desktop_bridge_script());
   return options;
 }
 
