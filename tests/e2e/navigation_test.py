@@ -72,7 +72,8 @@ class HandOffTest(ProgramTestCase):
                 # Navigates once its own result is back with the test.
                 app.run(f"setTimeout(() => {{ location.href = '{target}'; }}, 300); return null;")
                 self.wait_recorded(target)
-                # Stopping the navigation stopped the page's requests too.
+                # A command poll the page held while its navigation ran may
+                # not be the one that takes the next script: wait for a new one.
                 app.wait_polling_since(time.monotonic())
                 self.flush_hand_offs(app)
                 self.assertEqual(app.run("return [location.href, window.loadMark];"),
@@ -112,6 +113,7 @@ class HandOffTest(ProgramTestCase):
                 # Navigates once its own result is back with the test.
                 app.run(f"setTimeout(() => {{ {action} }}, 300); return null;")
                 self.wait_recorded(target)
+                # As above: the next script goes to a poll made after this.
                 app.wait_polling_since(time.monotonic())
                 self.flush_hand_offs(app)
                 self.assertEqual(
