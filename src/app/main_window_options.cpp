@@ -1,7 +1,7 @@
 #include "app/main_window_options.h"
 
 #include "app/main_window_scripts.h"
-#include "zentario_navigation_embedded.h"
+#include "navigation/desktop_bridge_script.h"
 
 namespace zentario {
 namespace {
@@ -27,7 +27,7 @@ host::WindowOptions main_window_options(const config::FixedConfig& config,
   // The address the configuration parsed from the build settings.
   options.address = config.frontend_address().href();
   options.page_scripts =
-      main_window_page_scripts(bridge, options.label, navigation::embedded::desktop_bridge_js);
+      main_window_page_scripts(bridge, options.label, navigation::desktop_bridge_script());
   return options;
 }
 

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "navigation/hand_off.h"
+
 namespace zentario {
 namespace {
 
@@ -10,22 +12,22 @@ using host::NavigationVerdict;
 
 constexpr std::string_view kExternalOpenScheme = "zentario-open";
 constexpr std::array<std::string_view, 3> kInPageSchemes = {"about", "blob", "data"};
-constexpr std::array<std::string_view, 4> kHandOffSchemes = {"http", "https", "mailto", "tel"};
 
-template <std::size_t N>
-bool is_one_of(std::string_view scheme, const std::array<std::string_view, N>& schemes) {
-  for (const auto s : schemes) {
+bool is_in_page_scheme(std::string_view scheme) {
+  for (const auto s : kInPageSchemes) {
     if (scheme == s) return true;
   }
   return false;
 }
 
-// The hand-off rule: `text` leaves the window, unchanged, only when it parses
-// on its own as an address of one of the four schemes. Always cancels.
-NavigationVerdict cancel_and_hand_off(std::string text) {
+// An external-open request's target leaves the window only when it parses on
+// its own as an address of a hand-off scheme, and then in its hand-off form,
+// never as the page wrote it. Always cancels.
+NavigationVerdict cancel_and_hand_off(std::string_view text) {
   NavigationVerdict verdict{NavigationDecision::Cancel, {}};
-  const auto address = url::Url::parse(text);
-  if (address && is_one_of(address->scheme(), kHandOffSchemes)) verdict.hand_off = std::move(text);
+  if (const auto address = url::Url::parse(text)) {
+    verdict.hand_off = navigation::hand_off_text(*address);
+  }
   return verdict;
 }
 
@@ -67,9 +69,9 @@ NavigationVerdict NavigationPolicy::decide(const url::Url& target) const {
   if (target.scheme() == kExternalOpenScheme) {
     return cancel_and_hand_off(external_open_target(target.href()));
   }
-  if (is_one_of(target.scheme(), kInPageSchemes)) return {NavigationDecision::Allow, {}};
+  if (is_in_page_scheme(target.scheme())) return {NavigationDecision::Allow, {}};
   if (is_allowed_host(target)) return {NavigationDecision::Allow, {}};
-  return cancel_and_hand_off(target.href());
+  return {NavigationDecision::Cancel, navigation::hand_off_text(target)};
 }
 
 }  // namespace zentario

@@ -35,7 +35,8 @@ class NavigationPolicy {
   // 2. about:, blob: and data: addresses are allowed;
   // 3. https on the application host or on a Supabase project host is allowed;
   // 4. anything else is cancelled and handed on.
-  // Only absolute http, https, mailto and tel addresses are ever handed on.
+  // Only absolute addresses of the hand-off schemes (navigation/hand_off.h)
+  // are ever handed on, in their hand-off form.
   host::NavigationVerdict decide(const url::Url& target) const;
 
   // Whether `target` is an https address on a host the window may show.

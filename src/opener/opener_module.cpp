@@ -1,20 +1,11 @@
 #include "opener/opener_module.h"
 
+#include "navigation/hand_off.h"
 #include "url/url.h"
-#include "zentario_opener_embedded.h"
 
 namespace zentario::opener {
-namespace {
-
-bool may_open(std::string_view scheme) {
-  return scheme == "http" || scheme == "https" || scheme == "mailto" || scheme == "tel";
-}
-
-}  // namespace
 
 OpenerModule::OpenerModule(std::shared_ptr<ExternalOpener> opener) : opener_(std::move(opener)) {}
-
-std::string_view OpenerModule::page_script() const { return embedded::link_interceptor_js; }
 
 bool OpenerModule::handle(bridge::Invocation& call) {
   if (call.command == "open_url") {
@@ -36,12 +27,13 @@ void OpenerModule::open_url(bridge::Invocation& call) {
     return;
   }
   const auto address = url::Url::parse(*text);
-  if (!address || !may_open(address->scheme())) {
+  const std::string target = address ? navigation::hand_off_text(*address) : std::string();
+  if (target.empty()) {
     call.answer.reject("Not allowed to open url " + *text);
     return;
   }
-  // The serialised form: what the system sees is exactly what was checked.
-  const auto opened = opener_->open(address->href());
+  // The hand-off form: what the system sees is exactly what was checked.
+  const auto opened = opener_->open(target);
   if (!opened) {
     call.answer.reject(opened.error());
     return;

@@ -1,8 +1,9 @@
-// The feature module "opener": the link-click interceptor page script and the
-// page commands "open_url", "open_path" and "reveal_item_in_dir". The access
-// list grants these commands to no page; should one ever be granted, open_url
-// opens only absolute http, https, mailto and tel addresses, and the two file
-// commands refuse every call.
+// The feature module "opener": the page commands "open_url", "open_path" and
+// "reveal_item_in_dir". The access list grants these commands to no page;
+// should one ever be granted, open_url opens only absolute addresses of the
+// hand-off schemes (navigation/hand_off.h), and the two file commands refuse
+// every call. Clicks that leave the window never come here: the window's own
+// script turns them into external-open requests for the navigation policy.
 //
 // Registration (application assembly, first of the feature modules):
 //   auto opener = std::shared_ptr<opener::ExternalOpener>(opener::create_system_opener());
@@ -22,7 +23,6 @@ class OpenerModule final : public bridge::Module {
   explicit OpenerModule(std::shared_ptr<ExternalOpener> opener);
 
   std::string_view name() const override { return "opener"; }
-  std::string_view page_script() const override;
   bool handle(bridge::Invocation& call) override;
 
  private:

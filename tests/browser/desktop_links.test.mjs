@@ -3,7 +3,7 @@
 // child frames.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { launchBrowser, openContext, sentCommands, startServer, until, waitForCalls } from "./harness.mjs";
+import { launchBrowser, openContext, sentCommands, startServer, until } from "./harness.mjs";
 
 const externalPrefix = "zentario-open:";
 let browser;
@@ -31,6 +31,20 @@ before(async () => {
     <a id="data-blank" href="data:text/html,hi" target="_blank">data</a>
     <a id="no-href-blank" target="_blank">no href</a>
     <a id="broken-blank" href="http://[::1" target="_blank">broken</a>
+    <a id="named" href="/next" target="_blank" download="named.txt">named download</a>
+    <img src="data:image/gif;base64,R0lGODlhAQABAAAAACw=" usemap="#map" width="100" height="100">
+    <map name="map">
+      <area id="area-other-blank" shape="rect" coords="0,0,50,50" href="${otherOrigin}/area" target="_blank">
+      <area id="area-same" shape="rect" coords="50,0,100,50" href="/next">
+      <area id="area-same-blank" shape="rect" coords="0,50,50,100" href="/next" target="_blank">
+      <area id="area-other" shape="rect" coords="50,50,100,100" href="${otherOrigin}/area-self">
+    </map>
+    <svg width="200" height="40">
+      <a id="svg-other-blank" href="${otherOrigin}/svg" target="_blank"><rect width="40" height="40"/></a>
+      <a id="svg-xlink-blank" xlink:href="/next" target="_blank"><rect x="50" width="40" height="40"/></a>
+      <a id="svg-same" href="/next"><rect x="100" width="40" height="40"/></a>
+      <a id="svg-other" href="${otherOrigin}/svg-self"><rect x="150" width="40" height="40"/></a>
+    </svg>
     <span id="shadow-host"></span>
     <script>
       document.getElementById("blob-blank").href = URL.createObjectURL(new Blob(["b"]));
@@ -145,13 +159,13 @@ describe("window.open", () => {
 });
 
 describe("link clicks", () => {
-  // external: the address of the external-open request; opened: the url the
-  // interceptor sends to "plugin:opener|open_url"; navigates: the page's new
-  // address. Anything not given must not happen.
+  // external: the address of the external-open request; navigates: the
+  // page's new address. Anything not given must not happen: no other request,
+  // no command sent to the host, no new window left open.
   const cases = [
     { name: "same origin", selector: "#same", navigates: (o) => `${o}/next` },
     { name: "same origin, _blank", selector: "#same-blank", external: (o) => `${o}/next` },
-    { name: "same origin, _BLANK is not _blank", selector: "#same-BLANK" },
+    { name: "same origin, _BLANK is _blank too", selector: "#same-BLANK", external: (o) => `${o}/next` },
     { name: "other origin", selector: "#other", external: (o, p) => `${p}/elsewhere?x=1` },
     { name: "other origin, _blank", selector: "#other-blank", external: (o, p) => `${p}/elsewhere` },
     { name: "other origin, the page stops propagation at the link", selector: "#other-stopped",
@@ -159,24 +173,46 @@ describe("link clicks", () => {
     { name: "element inside a link", selector: "#inner", external: (o, p) => `${p}/inner` },
     { name: "mailto", selector: "#mailto", external: () => "mailto:someone@example.org?subject=Hi%20there" },
     { name: "tel", selector: "#tel", external: () => "tel:+1-555-0100" },
-    { name: "javascript: runs nothing", selector: "#js", external: () => "javascript:window.__ran = true" },
+    { name: "javascript: runs nothing", selector: "#js" },
     { name: "download", selector: "#download" },
-    { name: "download, _blank goes to the opener", selector: "#download-blank",
-      opened: (o) => `${o}/file` },
+    { name: "download, _blank is left to the engine", selector: "#download-blank" },
+    { name: "named download, _blank is left to the engine", selector: "#named" },
     { name: "blob:, _blank", selector: "#blob-blank" },
     { name: "data:, _blank", selector: "#data-blank" },
     { name: "no href, _blank", selector: "#no-href-blank" },
-    { name: "unparsable href, _blank", selector: "#broken-blank", pageError: true },
-    { name: "_blank inside a shadow root", selector: "#shadow-blank", opened: (o) => `${o}/next` },
-    { name: "Ctrl, same origin", selector: "#same", modifiers: ["Control"], opened: (o) => `${o}/next` },
-    { name: "Shift, same origin", selector: "#same", modifiers: ["Shift"], opened: (o) => `${o}/next` },
+    { name: "unparsable href, _blank", selector: "#broken-blank" },
+    { name: "_blank inside a shadow root", selector: "#shadow-blank", external: (o) => `${o}/next` },
+    { name: "area, other origin, _blank", selector: "#area-other-blank", at: [25, 25],
+      external: (o, p) => `${p}/area` },
+    { name: "area, same origin", selector: "#area-same", at: [75, 25], navigates: (o) => `${o}/next` },
+    { name: "area, same origin, _blank", selector: "#area-same-blank", at: [25, 75],
+      external: (o) => `${o}/next` },
+    { name: "area, other origin", selector: "#area-other", at: [75, 75],
+      external: (o, p) => `${p}/area-self` },
+    { name: "area, Ctrl, same origin", selector: "#area-same", at: [75, 25], modifiers: ["Control"],
+      external: (o) => `${o}/next` },
+    { name: "SVG link, other origin, _blank", selector: "#svg-other-blank",
+      external: (o, p) => `${p}/svg` },
+    { name: "SVG xlink:href, same origin, _blank", selector: "#svg-xlink-blank",
+      external: (o) => `${o}/next` },
+    { name: "SVG link, same origin", selector: "#svg-same", navigates: (o) => `${o}/next` },
+    { name: "SVG link, other origin", selector: "#svg-other", external: (o, p) => `${p}/svg-self` },
+    { name: "SVG link, Shift, same origin", selector: "#svg-same", modifiers: ["Shift"],
+      external: (o) => `${o}/next` },
+    { name: "Ctrl, same origin", selector: "#same", modifiers: ["Control"], external: (o) => `${o}/next` },
+    { name: "Shift, same origin", selector: "#same", modifiers: ["Shift"], external: (o) => `${o}/next` },
+    { name: "Meta, same origin", selector: "#same", modifiers: ["Meta"], external: (o) => `${o}/next` },
     { name: "Alt, same origin", selector: "#same", modifiers: ["Alt"] },
-    { name: "Meta, same origin", selector: "#same", modifiers: ["Meta"],
-      navigates: (o) => `${o}/next` },
     { name: "Ctrl, other origin", selector: "#other", modifiers: ["Control"],
       external: (o, p) => `${p}/elsewhere?x=1` },
-    { name: "middle button, same origin", selector: "#same", button: "middle" },
-    { name: "middle button, other origin", selector: "#other", button: "middle" },
+    { name: "Ctrl, download", selector: "#download", modifiers: ["Control"] },
+    { name: "middle button, same origin", selector: "#same", button: "middle",
+      external: (o) => `${o}/next` },
+    { name: "middle button, other origin", selector: "#other", button: "middle",
+      external: (o, p) => `${p}/elsewhere?x=1` },
+    { name: "middle button, SVG link", selector: "#svg-same", button: "middle",
+      external: (o) => `${o}/next` },
+    { name: "right button, other origin", selector: "#other", button: "right" },
     { name: "keyboard, other origin", selector: "#other", key: "Enter",
       external: (o, p) => `${p}/elsewhere?x=1` },
   ];
@@ -185,11 +221,16 @@ describe("link clicks", () => {
     test(c.name, async () => {
       const { origin, otherOrigin } = server;
       const { host, page, requests, errors } = await openPage("/links");
+      const popups = [];
+      const onPage = (popup) => popups.push(popup);
+      shared.context.on("page", onPage);
       if (c.key) {
         await page.focus(c.selector);
         await page.keyboard.press(c.key);
       } else {
-        await page.click(c.selector, { modifiers: c.modifiers, button: c.button });
+        const position = c.at ? { x: c.at[0], y: c.at[1] } : undefined;
+        const target = c.at ? "img[usemap]" : c.selector;
+        await page.click(target, { modifiers: c.modifiers, button: c.button, position });
       }
 
       if (c.navigates) {
@@ -197,28 +238,21 @@ describe("link clicks", () => {
       }
       const seen = await requestsUpTo(page, requests);
       assert.deepEqual(seen.map(decode), c.external ? [c.external(origin, otherOrigin)] : []);
+      shared.context.off("page", onPage);
 
       if (!c.navigates) {
         assert.equal(page.url(), `${origin}/links`);
         assert.equal(await page.evaluate(() => window.pageMarker), "still here");
         assert.equal(await page.evaluate(() => window.__ran), undefined);
-        const commands = await sentCommands(page.mainFrame());
-        assert.deepEqual(commands, c.opened ? ["plugin:opener|open_url"] : []);
+        assert.deepEqual(await sentCommands(page.mainFrame()), []);
       }
-      // The refused call is left as an unhandled rejection of the page.
-      const expectedErrors = [];
-      if (c.opened) {
-        const [call] = await waitForCalls(host, 1);
-        assert.deepEqual(call.payload, { url: c.opened(origin) });
-        expectedErrors.push("open_url not allowed by ACL");
-        await until(() => errors.length > 0);
+      assert.deepEqual(host.calls, []);
+      assert.deepEqual(errors, []);
+      // Whatever the page hands on opens no window of the engine's own;
+      // downloads and what is left alone are the engine's business.
+      if (c.external) {
+        assert.deepEqual(popups.map((p) => p.url()), []);
       }
-      if (c.pageError) {
-        expectedErrors.push("Invalid URL");
-      }
-      // Playwright shortens the text of a rejection that is not an Error.
-      assert.equal(errors.length, expectedErrors.length, errors.join("; "));
-      expectedErrors.forEach((text, i) => assert.ok(errors[i].includes(text), errors[i]));
       await closePages();
     });
   }

@@ -30,6 +30,10 @@ export function wrapModuleScript(text) {
   return "(function () { " + text + " })();";
 }
 
+// The schemes the navigation policy hands on (navigation/hand_off.h), as the
+// host fills them into the window's script.
+export const handOffProtocols = ["http:", "https:", "mailto:", "tel:"];
+
 export const platforms = {
   linux: { form: "scheme", sep: "/", delimiter: ":" },
   windows: { form: "host", sep: "\\", delimiter: ";" },
@@ -62,10 +66,11 @@ export function pageScripts({
       __TEMPLATE_os_sep__: json(settings.sep),
       __TEMPLATE_os_delimiter__: json(settings.delimiter),
     }),
-    wrapModuleScript(readScript("opener/link_interceptor.js")),
     wrapModuleScript(
         fill(readScript("notifications/notification_api.js"), { __TEMPLATE_windows__: json(windows) })),
     wrapModuleScript(readScript("bridge/js/drag_region.js")),
-    readScript("navigation/desktop_bridge.js"),
+    fill(readScript("navigation/desktop_bridge.js"), {
+      __TEMPLATE_hand_off_schemes__: json(handOffProtocols),
+    }),
   ];
 }

@@ -1,5 +1,6 @@
 """What stays in the window and what is handed to the user's handlers."""
 
+import json
 import time
 import unittest
 
@@ -71,12 +72,109 @@ class HandOffTest(ProgramTestCase):
                 # Navigates once its own result is back with the test.
                 app.run(f"setTimeout(() => {{ location.href = '{target}'; }}, 300); return null;")
                 self.wait_recorded(target)
-                # Stopping the navigation stopped the page's requests too.
+                # A command poll the page held while its navigation ran may
+                # not be the one that takes the next script: wait for a new one.
                 app.wait_polling_since(time.monotonic())
                 self.flush_hand_offs(app)
                 self.assertEqual(app.run("return [location.href, window.loadMark];"),
                                  [f"https://{APP}/", mark])
                 self.assertEqual(self.recorded().count(target), 1)
+
+    def test_cancelled_main_frame_navigations_leave_the_page_working_with_its_state(self):
+        # Each is handed on and must leave the page as it was: answering
+        # scripts, with what the user typed. Several fail fast in the engine
+        # (a reset connection, a refused certificate), which used to replace
+        # the page with the engine's error text.
+        field = '<input id="field">'
+        self.serve(APP + "/", page(LINKS + field))
+        app = self.start_program()
+        app.wait_loaded()
+        app.run("window.loadMark = Math.random();"
+                "document.getElementById('field').value = 'typed';")
+        mark = app.run("return window.loadMark;")
+        long_address = f"https://{OTHER}/" + "a" * 100_000
+        refresh = f"https://{OTHER}/refreshed"
+        cases = [
+            ("http on the application host", f"http://{APP}/plain"),
+            ("bare Supabase domain", f"https://supabase.localhost:{PORT}/"),
+            ("Supabase host with a trailing dot", f"https://x.supabase.localhost.:{PORT}/"),
+            ("IP literal", f"https://127.0.0.1:{PORT}/"),
+            ("host whose certificate is refused", f"https://refused.localhost:{PORT}/"),
+            ("100 KB address", long_address),
+        ]
+        actions = [(name, target, f"location.href = {target!r};") for name, target in cases]
+        actions.append(("meta refresh to another site", refresh,
+                        "const meta = document.createElement('meta');"
+                        "meta.httpEquiv = 'refresh';"
+                        f"meta.content = '0; url={refresh}';"
+                        "document.head.appendChild(meta);"))
+        for name, target, action in actions:
+            with self.subTest(name):
+                # Navigates once its own result is back with the test.
+                app.run(f"setTimeout(() => {{ {action} }}, 300); return null;")
+                self.wait_recorded(target)
+                # As above: the next script goes to a poll made after this.
+                app.wait_polling_since(time.monotonic())
+                self.flush_hand_offs(app)
+                self.assertEqual(
+                    app.run("return [location.href, window.loadMark,"
+                            " document.getElementById('field').value];"),
+                    [f"https://{APP}/", mark, "typed"])
+                self.assertEqual(self.recorded().count(target), 1)
+
+    def test_clicks_that_leave_the_window_are_handed_on_and_downloads_are_not(self):
+        # Each case is its own link to its own address, so that every
+        # hand-off can be counted.
+        links = f"""
+        <img src="data:image/gif;base64,R0lGODlhAQABAAAAACw=" usemap="#map">
+        <map name="map"><area id="area" shape="default" href="https://{OTHER}/area"
+                              target="_blank"></map>
+        <svg><a id="svg" href="https://{OTHER}/svg" target="_blank"><rect width="9" height="9"/>
+        </a></svg>
+        <a id="blank" href="/blank" target="_blank">blank</a>
+        <a id="ctrl" href="/ctrl">ctrl</a>
+        <a id="shift" href="/shift">shift</a>
+        <a id="middle" href="/middle">middle</a>
+        <a id="download" href="/file.txt" download>download</a>
+        <a id="download-blank" href="/other-file.txt" download target="_blank">download</a>
+        """
+        self.serve(APP + "/", page(LINKS + links))
+        self.serve(APP + "/file.txt", "a file")
+        self.serve(APP + "/other-file.txt", "another file")
+        app = self.start_program()
+        app.wait_loaded()
+        app.run("window.loadMark = Math.random(); return null;")
+        mark = app.run("return window.loadMark;")
+
+        def press(selector, kind="click", **options):
+            init = {"bubbles": True, "cancelable": True, "composed": True, **options}
+            return (f"document.querySelector({selector!r}).dispatchEvent("
+                    f"new MouseEvent({kind!r}, {json.dumps(init)})); return null;")
+
+        cases = [
+            ("area, _blank, another site", press("#area"), f"https://{OTHER}/area"),
+            ("SVG link, _blank, another site", press("#svg"), f"https://{OTHER}/svg"),
+            ("_blank, same origin", press("#blank"), f"https://{APP}/blank"),
+            ("Ctrl, same origin", press("#ctrl", ctrlKey=True), f"https://{APP}/ctrl"),
+            ("Shift, same origin", press("#shift", shiftKey=True), f"https://{APP}/shift"),
+            ("middle button, same origin", press("#middle", "auxclick", button=1),
+             f"https://{APP}/middle"),
+        ]
+        for name, action, target in cases:
+            with self.subTest(name):
+                app.run(action)
+                self.wait_recorded(target)
+                self.flush_hand_offs(app)
+                self.assertEqual(self.recorded().count(target), 1)
+                self.assertEqual(app.run("return [location.href, window.loadMark];"),
+                                 [f"https://{APP}/", mark])
+        for selector in ("#download", "#download-blank"):
+            with self.subTest(selector):
+                app.run(press(selector))
+                self.flush_hand_offs(app)
+                self.assertFalse(any("file.txt" in line for line in self.recorded()))
+                self.assertEqual(app.run("return [location.href, window.loadMark];"),
+                                 [f"https://{APP}/", mark])
 
     def test_application_and_supabase_hosts_stay_in_the_window(self):
         for name in (APP + "/second", SUPABASE + "/auth"):

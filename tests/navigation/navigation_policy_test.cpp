@@ -7,6 +7,7 @@
 #include <string>
 
 #include "config/build_settings.h"
+#include "navigation/hand_off.h"
 #include "navigation/navigation_policy.h"
 #include "url/idna.h"
 
@@ -142,9 +143,8 @@ TEST(NavigationPolicy, InPageContentStays) {
 }
 
 TEST(NavigationPolicy, ExternalOpenRequestsHandTheirTargetOn) {
-  const std::string fffd = "\xef\xbf\xbd";
   check({
-      {"zentario-open:tel%3A%2B1%20555", "tel:+1 555"},
+      {"zentario-open:tel%3A%2B1%20555", "tel:+1%20555"},
       {"ZENTARIO-OPEN:https%3A%2F%2Fevil.example%2F", "https://evil.example/"},
       {"Zentario-Open:mailto%3Aa%40b.example", "mailto:a@b.example"},
       // Even the application's own address leaves when the page asks for it.
@@ -169,15 +169,45 @@ TEST(NavigationPolicy, ExternalOpenRequestsHandTheirTargetOn) {
       {"zentario-open:data%3Atext%2Fhtml%2C%3Cscript%3E", kNothing},
       {"zentario-open:zentario-open%3Atel%3A1", kNothing},
       {"zentario-open:%2F%2Fevil.example%2F", kNothing},  // relative: no base
-      // Invalid UTF-8 becomes U+FFFD; the target is handed on unchanged.
-      {"zentario-open:https%3A%2F%2Fx.example%2F%FF%E2%82", "https://x.example/" + fffd + fffd},
-      {"zentario-open:https%3A%2F%2Fx.example%2F%C3%A9", "https://x.example/\xc3\xa9"},
-      // Text the parser tolerates is still handed on exactly as decoded.
-      {"zentario-open:%20https%3A%2F%2Fx.example%2F", " https://x.example/"},
-      {"zentario-open:https%3A%2F%2Fx.exa%09mple%2F", "https://x.exa\tmple/"},
+      // Invalid UTF-8 becomes U+FFFD; the target is handed on as the parser
+      // serialises it, never as the page wrote it.
+      {"zentario-open:https%3A%2F%2Fx.example%2F%FF%E2%82", "https://x.example/%EF%BF%BD%EF%BF%BD"},
+      {"zentario-open:https%3A%2F%2Fx.example%2F%C3%A9", "https://x.example/%C3%A9"},
+      {"zentario-open:%20https%3A%2F%2Fx.example%2F", "https://x.example/"},
+      {"zentario-open:https%3A%2F%2Fx.exa%09mple%2F", "https://x.example/"},
       // A request with an authority is still a request; its rest does not parse.
       {"zentario-open://evil.example/", kNothing},
   });
+}
+
+// A handler's command line gets the address as one argument, whatever the
+// page put into it: quotes, spaces and control characters that the
+// serialisation keeps (opaque paths keep them) are percent-encoded.
+TEST(NavigationPolicy, HandsOnAddressesAsOneCommandLineArgument) {
+  check({
+      {"zentario-open:https%3A%2F%2Fx.example%2F%22%20--flag", "https://x.example/%22%20--flag"},
+      {"zentario-open:https%3A%2F%2Fx.example%2F%3Fq%3D%22%20-x%22%23%22f%22",
+       "https://x.example/?q=%22%20-x%22#%22f%22"},
+      {"zentario-open:mailto%3A%22a%20b%22%40x.example", "mailto:%22a%20b%22@x.example"},
+      {"zentario-open:mailto%3Aa%40x.example%22%20%2Fflag", "mailto:a@x.example%22%20/flag"},
+      {"zentario-open:tel%3A1%22%20--x%01%7F", "tel:1%22%20--x%01%7F"},
+      {"zentario-open:mailto%3Aa%40x.example%3Fsubject%3D%22hi%22",
+       "mailto:a@x.example?subject=%22hi%22"},
+      {"zentario-open:https%3A%2F%2Fa%22b.example%2F", "https://a%22b.example/"},
+      {"mailto:\"a b\"@x.example", "mailto:%22a%20b%22@x.example"},
+      {"tel:+1 555\x7f", "tel:+1%20555%7F"},
+      {"https://x.example/\"", "https://x.example/%22"},
+      {"https://user\"name@x.example/", "https://user%22name@x.example/"},
+  });
+}
+
+TEST(NavigationPolicy, HandOffSchemesAreOneList) {
+  EXPECT_EQ(navigation::hand_off_schemes_json(), R"(["http:","https:","mailto:","tel:"])");
+  for (const auto scheme : navigation::kHandOffSchemes) {
+    EXPECT_TRUE(navigation::is_hand_off_scheme(scheme));
+  }
+  EXPECT_FALSE(navigation::is_hand_off_scheme("javascript"));
+  EXPECT_FALSE(navigation::is_hand_off_scheme("HTTP"));  // parsed schemes are lower case
 }
 
 TEST(NavigationPolicy, DecodesRequestTargetsByteWise) {

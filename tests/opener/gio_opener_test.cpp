@@ -101,6 +101,24 @@ TEST_F(GioOpenerTest, HandsEachAddressUnchangedToTheSchemesHandler) {
   EXPECT_EQ(lines, expected);
 }
 
+// Text that a handler's command line could split is never launched.
+TEST_F(GioOpenerTest, RefusesTextThatIsNoSingleArgument) {
+  const std::vector<std::string> targets = {
+      "https://x.example/\" --flag", "mailto:a b@x.example", "tel:1\n2",
+      "https://x.example/\x7f",      "https://x.example/\t",
+  };
+  fs::remove(record());
+  const auto opener = create_system_opener();
+  for (const auto& target : targets) {
+    const auto result = opener->open(target);
+    ASSERT_FALSE(result.ok()) << target;
+    EXPECT_EQ(result.error(), "Not an address to open: " + target);
+  }
+  // Nothing started: an address opened after them is the record's only line.
+  ASSERT_TRUE(opener->open("tel:+1-555-0199").ok());
+  EXPECT_EQ(recorded(1), std::vector<std::string>{"tel:+1-555-0199"});
+}
+
 TEST_F(GioOpenerTest, SchemeWithoutHandlerFailsWithTheSystemsMessage) {
   const auto result = create_system_opener()->open("zentario-unknown-scheme:x");
   ASSERT_FALSE(result.ok());

@@ -44,9 +44,11 @@ class OpenerModuleTest : public ::testing::Test {
   bool handled_ = false;
 };
 
-TEST_F(OpenerModuleTest, NameAndPageScript) {
+// Link clicks never come here: the window's own script sends them to the
+// navigation policy, so the module has no page script.
+TEST_F(OpenerModuleTest, NameAndNoPageScript) {
   EXPECT_EQ(module_.name(), "opener");
-  EXPECT_NE(module_.page_script().find("plugin:opener|open_url"), std::string_view::npos);
+  EXPECT_TRUE(module_.page_script().empty());
 }
 
 TEST_F(OpenerModuleTest, OpenUrlOpensOnlyTheFourSchemes) {
@@ -58,8 +60,11 @@ TEST_F(OpenerModuleTest, OpenUrlOpensOnlyTheFourSchemes) {
       {"https://example.com/a?b#c", "https://example.com/a?b#c"},
       {"HTTP://Example.COM", "http://example.com/"},
       {"mailto:someone@example.com", "mailto:someone@example.com"},
-      {"tel:+1 555", "tel:+1 555"},
+      {"tel:+1 555", "tel:+1%20555"},
       {"  https://example.com/\t", "https://example.com/"},  // what is checked is what opens
+      // One command-line argument, whatever the page put in.
+      {"https://x.example/\" --flag", "https://x.example/%22%20--flag"},
+      {"mailto:\"a\"\x01@x.example", "mailto:%22a%22%01@x.example"},
       {"javascript:alert(1)", nullptr},
       {"file:///etc/passwd", nullptr},
       {"data:text/html,x", nullptr},

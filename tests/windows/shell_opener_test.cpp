@@ -58,6 +58,26 @@ TEST_F(ShellOpenerTest, HandsTheAddressOverUnchanged) {
   }
 }
 
+// The shell puts the address into the handler's command line: text that
+// could end the argument (a quote, a space, a control character) never gets
+// there.
+TEST_F(ShellOpenerTest, RefusesTextThatIsNoSingleArgument) {
+  const std::string targets[] = {
+      "https://x.example/\" --flag",
+      "mailto:a b@x.example",
+      "tel:1\r\n2",
+      "https://x.example/\x7f",
+  };
+  for (const auto& target : targets) {
+    const auto opened = opener_->open(target);
+    ASSERT_FALSE(opened.ok()) << target;
+    EXPECT_EQ(opened.error(), "Not an address to open: " + target);
+  }
+  // Nothing reached the shell: the next address is the first one recorded.
+  ASSERT_TRUE(opener_->open("https://example.com/after").ok());
+  EXPECT_EQ(next_opened_address(), "https://example.com/after");
+}
+
 // No handler for the scheme: the system's message and GetLastError's code, as
 // the program words OS failures. (The code depends on whether the shell could
 // show its own error dialog: Wine without a display reports 1400.)

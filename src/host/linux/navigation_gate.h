@@ -2,12 +2,14 @@
 // refuses new-window requests.
 //
 // WebKitGTK does not say whether a navigation action targets the main frame or
-// a child frame. So network navigations (http, https) are decided once the
-// main frame's load has started (load-changed, main frame only; again at each
-// redirect) and stopped there, with the response stage (main frame's main
-// resource, final address) as a safety net; navigations to every other scheme
-// never get that far and are decided at the action stage, whatever frame they
-// target.
+// a child frame, and while a main-frame load starts the view still reports the
+// address of the page that is shown. So network navigations (http, https) are
+// decided at the response stage (main frame's main resource, final address
+// after redirects) or, when they fail before any answer (a refused
+// certificate, a reset connection), at their failure, where the engine's error
+// page is suppressed: the page that was shown stays, untouched. Navigations to
+// every other scheme never get that far and are decided at the action stage,
+// whatever frame they target.
 #pragma once
 
 #include <webkit2/webkit2.h>

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/windows/system_error.h"
+#include "host/navigation_hand_off.h"
 #include "host/windows/com_object.h"
 #include "host/windows/engine_creation.h"
 #include "host/windows/engine_text.h"
@@ -72,14 +73,8 @@ Expected<void> WindowsWebView::connect_events() {
         if (!self || args == nullptr || !self->hooks_.navigation) return S_OK;
         LPWSTR uri = nullptr;
         if (FAILED(args->get_Uri(&uri))) return S_OK;
-        // Text that does not parse goes ahead unasked.
-        std::optional<url::Url> target = url::Url::parse(take_engine_text(uri));
-        if (!target) return S_OK;
-        NavigationVerdict verdict = self->hooks_.navigation(*target);
-        if (verdict.decision != NavigationDecision::Cancel) return S_OK;
-        args->put_Cancel(TRUE);
-        if (!verdict.hand_off.empty() && self->hooks_.hand_off)
-          self->hooks_.hand_off(verdict.hand_off);
+        cancel_refused_navigation(self->hooks_, take_engine_text(uri),
+                                  [args] { args->put_Cancel(TRUE); });
         return S_OK;
       });
   if (auto added = check(view_->add_NavigationStarting(navigation.get(), &token)); !added)

@@ -19,6 +19,7 @@ class GioOpener final : public ExternalOpener {
  public:
   Expected<void> open(std::string_view target) override {
     const std::string uri(target);
+    if (!is_single_argument(uri)) return make_error("Not an address to open: " + uri);
     GError* raw_error = nullptr;
     // Synchronous: returns once the handler has been started or refused.
     const gboolean launched = g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &raw_error);

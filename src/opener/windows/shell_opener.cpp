@@ -15,6 +15,10 @@ namespace {
 class ShellOpener final : public ExternalOpener {
  public:
   Expected<void> open(std::string_view target) override {
+    // The handler's command line gets the address in its own quotes.
+    if (!is_single_argument(target)) {
+      return make_error("Not an address to open: " + std::string(target));
+    }
     const std::wstring file = windows::widen(target);
     SHELLEXECUTEINFOW request{};
     request.cbSize = sizeof request;
