@@ -46,14 +46,13 @@ int main(int argc, char** argv) {
   auto poster = std::make_shared<linux_desktop::FreedesktopPoster>("ZENTARIO AI");
   NotificationModule module(
       NotificationModule::Services{"ZENTARIO AI", "ai.zentario.desktop", poster,
-                                   [] { return executable_folder(); },
-                                   [](std::string_view name) { name_current_thread(name); }},
+                                   [] { return executable_folder(); }},
       workers);
   testing::ModuleCaller caller(module);
   const bridge::Json arguments = {
       {"options", {{"title", "Hi"}, {"body", "There"}, {"sound", "IM"}}}};
 
-  // 1. notify answer latency, one call at a time (the answer comes from a worker).
+  // 1. notify answer latency, one call at a time (answered on the calling thread).
   // The server's lines are read as they come, so its output never blocks it.
   std::vector<double> latencies;
   const auto start = Clock::now();

@@ -22,12 +22,19 @@ function storePermission(value) {
   }
 }
 
+// Taken before any page code runs, which may replace them.
+const assign = Object.assign;
+const isArray = Array.isArray;
+
 window.Notification = function Notification(title, options) {
-  // Object.assign writes into the caller's own object (or a wrapper of a
-  // primitive) and throws on a frozen one, such as a reused options object.
-  const notificationOptions = Object.assign(options || {}, {title: title});
-  Object.freeze(notificationOptions);
-  send('plugin:notification|notify', {options: notificationOptions});
+  // A copy: pages reuse one options object (or freeze it), and it stays as
+  // the page left it. An array stays an array and a primitive is wrapped, so
+  // the service refuses them as it refuses any options that are not a record.
+  let copy = options || {};
+  if (typeof options === 'object' && options !== null) {
+    copy = assign(isArray(options) ? [] : {}, options);
+  }
+  send('plugin:notification|notify', {options: assign(copy, {title: title})});
 };
 
 window.Notification.requestPermission = async function requestPermission() {

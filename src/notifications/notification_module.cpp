@@ -1,12 +1,11 @@
 #include "notifications/notification_module.h"
 
 #include <array>
-#include <future>
+#include <cstdio>
+#include <exception>
 #include <limits>
 #include <mutex>
 #include <random>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "bridge/record_reader.h"
@@ -89,34 +88,28 @@ void NotificationModule::State::notify(const bridge::Arguments& args,
   if (!folder) return answer.reject(folder.error());
   request.identity = toast_identity(*folder, services.application_identifier);
 
-  if (!request.watched) {
-    answer.resolve(nullptr);
-    services.poster->post(request);  // the outcome of an unwatched toast is nobody's business
-    return;
-  }
-
-  // The thread waits for the go-ahead, so the call is answered before the
-  // toast is built, yet a thread that cannot start still fails the call.
-  auto go = std::make_shared<std::promise<void>>();
-  std::shared_future<void> go_ahead = go->get_future().share();
-  Json record = notification_options_to_json(options);
-  try {
-    std::thread([self = shared_from_this(), request = std::move(request),
-                 record = std::move(record), go_ahead] {
-      self->services.name_thread("notification");
-      go_ahead.wait();
-      const ToastOutcome outcome = self->services.poster->post(request);
+  ToastOutcomeHandler done = [](ToastOutcome) {};  // an unwatched toast's outcome is nobody's
+  if (request.watched) {
+    // The poster may report after the module is gone.
+    done = [weak = weak_from_this(),
+            record = notification_options_to_json(options)](ToastOutcome outcome) {
       if (outcome.kind != ToastOutcome::Kind::Activated) return;  // dismissed or failed
-      const Json payload = {{"actionId", outcome.argument.empty() ? "tap" : outcome.argument},
-                            {"inputValue", nullptr},
-                            {"notification", record}};
-      self->listeners.deliver(kActionPerformed, payload);
-    }).detach();
-  } catch (const std::system_error& error) {
-    return answer.reject(error.code().message());
+      const auto self = weak.lock();
+      if (!self) return;
+      try {
+        const Json payload = {{"actionId", outcome.argument.empty() ? "tap" : outcome.argument},
+                              {"inputValue", nullptr},
+                              {"notification", record}};
+        self->listeners.deliver(kActionPerformed, payload);
+      } catch (const std::exception& error) {
+        std::fprintf(stderr, "zentario: a notification's click was lost: %s\n", error.what());
+      }
+    };
   }
+  // Posted here, on the delivering thread, so toasts keep the page's order;
+  // the poster never waits for the desktop's service.
+  services.poster->post(std::move(request), std::move(done));
   answer.resolve(nullptr);
-  go->set_value();
 }
 
 NotificationModule::NotificationModule(Services services, bridge::TaskRunner& workers)
@@ -136,7 +129,6 @@ std::unique_ptr<NotificationModule> NotificationModule::create(std::string produ
   services.product_name = std::move(product_name);
   services.application_identifier = std::move(application_identifier);
   services.executable_folder = [] { return executable_folder(); };
-  services.name_thread = [](std::string_view name) { name_current_thread(name); };
   return std::make_unique<NotificationModule>(std::move(services), workers);
 }
 
@@ -144,7 +136,16 @@ bool NotificationModule::handle(bridge::Invocation& call) {
   const std::string& command = call.command;
   const bridge::AnswerSink& answer = call.answer;
 
-  // The listener commands are carried out at once, on the delivering thread.
+  // Notify and the listener commands are carried out at once, on the
+  // delivering thread.
+  if (command == "notify") {
+    try {
+      state_->notify(call.args, answer);
+    } catch (const std::exception& error) {
+      answer.reject(error.what());
+    }
+    return true;
+  }
   if (command == "register_listener") {
     auto event = call.args.string("event");
     auto channel = event ? call.args.channel("handler") : Expected<bridge::Channel>(Error{});
@@ -172,17 +173,14 @@ bool NotificationModule::handle(bridge::Invocation& call) {
     return true;
   }
 
-  static constexpr std::array<std::string_view, 5> kWorkerCommands = {
-      "notify", "request_permission", "is_permission_granted", "register_action_types",
-      "remove_active"};
+  static constexpr std::array<std::string_view, 4> kWorkerCommands = {
+      "request_permission", "is_permission_granted", "register_action_types", "remove_active"};
   bool provided = false;
   for (const auto known : kWorkerCommands) provided = provided || command == known;
   if (!provided) return false;
 
   workers_.spawn([state = state_, command, args = call.args, answer = call.answer] {
-    if (command == "notify") {
-      state->notify(args, answer);
-    } else if (command == "request_permission") {
+    if (command == "request_permission") {
       answer.resolve("granted");
     } else if (command == "is_permission_granted") {
       answer.resolve(true);

@@ -23,13 +23,11 @@ class NotificationModule final : public bridge::Module {
     std::shared_ptr<ToastPoster> poster;
     // The folder of the running executable (decides the toast identity).
     std::function<Expected<std::string>()> executable_folder;
-    // Names the calling thread (the watched notifications' threads).
-    std::function<void(std::string_view)> name_thread;
   };
 
   // `workers` must outlive the module.
   NotificationModule(Services services, bridge::TaskRunner& workers);
-  // The platform's poster, executable folder and thread naming (platform.h).
+  // The platform's poster and executable folder (platform.h).
   static std::unique_ptr<NotificationModule> create(std::string product_name,
                                                     std::string application_identifier,
                                                     bridge::TaskRunner& workers);

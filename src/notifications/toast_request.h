@@ -3,6 +3,7 @@
 // toasts on Windows).
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,12 +37,18 @@ struct ToastOutcome {
   std::string error;     // Failed
 };
 
+using ToastOutcomeHandler = std::function<void(ToastOutcome)>;
+
 class ToastPoster {
  public:
   virtual ~ToastPoster() = default;
-  // Builds and posts the toast. For a watched toast, blocks without a time
-  // limit until its first outcome. Called from any thread, concurrently.
-  virtual ToastOutcome post(const ToastRequest& request) = 0;
+  // Hands the toast on and returns without waiting for the desktop's
+  // service: a service that hangs must hold up no caller. Toasts reach the
+  // desktop in the order of the calls. `done` gets the outcome once, on a
+  // thread of the poster; a service that does not take the toast within the
+  // poster's time limit gives Failed (a watched toast's later outcome, the
+  // user's doing, has no limit). Called from any thread.
+  virtual void post(ToastRequest request, ToastOutcomeHandler done) = 0;
 };
 
 }  // namespace zentario::notifications

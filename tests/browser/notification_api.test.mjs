@@ -157,9 +157,13 @@ describe("constructing", () => {
   // and the page sees only an unhandled rejection.
   const cases = [
     {
-      name: "title and body; the caller's object gets the title and is frozen",
-      run: () => { const o = { body: "There" }; new Notification("Hi", o); return [Object.isFrozen(o), o.title]; },
-      result: [true, "Hi"],
+      name: "title and body; the caller's object stays as it was",
+      run: () => {
+        const o = { body: "There" };
+        new Notification("Hi", o);
+        return [Object.isFrozen(o), Object.keys(o)];
+      },
+      result: [false, ["body"]],
       sent: [{ body: "There", title: "Hi" }],
     },
     { name: "no arguments", run: () => { new Notification(); }, sent: [{}] },
@@ -188,19 +192,33 @@ describe("constructing", () => {
     {
       name: "reusing one options object",
       run: () => {
-        const o = {};
+        const o = { body: "b" };
         new Notification("A", o);
-        try { new Notification("B", o); } catch (e) { return [e.constructor.name, o.title]; }
+        new Notification("B", o);
+        return o;
       },
-      result: ["TypeError", "A"],
-      sent: [{ title: "A" }],
+      result: { body: "b" },
+      sent: [{ body: "b", title: "A" }, { body: "b", title: "B" }],
     },
     {
       name: "options the page froze itself",
-      run: () => { try { new Notification("A", Object.freeze({})); } catch (e) { return e.constructor.name; } },
-      result: "TypeError",
-      sent: [],
+      run: () => { new Notification("A", Object.freeze({ body: "b" })); return "constructed"; },
+      result: "constructed",
+      sent: [{ body: "b", title: "A" }],
     },
+    {
+      name: "options of another class: own members only",
+      run: () => {
+        class Options { get inherited() { return "x"; } }
+        const o = new Options();
+        o.body = "b";
+        new Notification("A", o);
+        return Object.keys(o);
+      },
+      result: ["body"],
+      sent: [{ body: "b", title: "A" }],
+    },
+    { name: "array options", run: () => { new Notification("T", ["x"]); }, sent: [["x"]], rejected: "record" },
     {
       name: "a notification is a plain object without close",
       run: () => {

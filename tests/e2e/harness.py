@@ -236,6 +236,7 @@ class ProgramTestCase(unittest.TestCase):
     """Starts the server, the bus and the program; tears all down after."""
 
     notification_server = False
+    notification_server_options = ()  # see tests/notifications/fake_notification_server.cpp
 
     def setUp(self):
         if not PROGRAM:
@@ -284,7 +285,8 @@ class ProgramTestCase(unittest.TestCase):
         self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
         if self.notification_server:
             self.notifications = subprocess.Popen(
-                [NOTIFICATION_SERVER], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                [NOTIFICATION_SERVER, *self.notification_server_options],
+                stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                 text=True, env=self.env)
             self.addCleanup(self._stop, self.notifications)
             self.assertEqual(self.notifications.stdout.readline().strip(), "ready")

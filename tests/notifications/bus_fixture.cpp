@@ -78,10 +78,22 @@ PrivateSessionBus::PrivateSessionBus()
   setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
 }
 
-FakeNotificationServer::FakeNotificationServer(bool refuse)
-    : process_(refuse ? std::vector<std::string>{FAKE_NOTIFICATION_SERVER, "--refuse"}
-                      : std::vector<std::string>{FAKE_NOTIFICATION_SERVER}) {
+namespace {
+
+std::vector<std::string> server_command_line(std::vector<std::string> options) {
+  options.insert(options.begin(), FAKE_NOTIFICATION_SERVER);
+  return options;
+}
+
+}  // namespace
+
+FakeNotificationServer::FakeNotificationServer(std::vector<std::string> options)
+    : process_(server_command_line(std::move(options))) {
   if (process_.read_line() != "ready") throw std::runtime_error("notification server not ready");
+}
+
+void FakeNotificationServer::count(const std::string& line) {
+  if (line == "capabilities") ++capability_requests_;
 }
 
 namespace {
@@ -103,6 +115,7 @@ std::optional<ReceivedNotification> FakeNotificationServer::next_notification() 
     for (;;) {
       auto read = process_.read_line();
       if (!read) return std::nullopt;
+      count(*read);
       if (read->starts_with("notify ")) {
         line = *read;
         break;
@@ -147,6 +160,7 @@ void FakeNotificationServer::command(const std::string& line) {
     auto read = process_.read_line();
     if (!read) throw std::runtime_error("notification server stopped");
     if (*read == "done") return;
+    count(*read);
     if (read->starts_with("notify ")) pending_notifications_.push_back(*read);
   }
 }

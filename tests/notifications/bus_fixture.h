@@ -60,17 +60,23 @@ struct ReceivedNotification {
 
 class FakeNotificationServer {
  public:
-  explicit FakeNotificationServer(bool refuse = false);
-  // The next Notify the server answered, in order of arrival.
+  // The server's options: --refuse, --hang, --markup (see the server).
+  explicit FakeNotificationServer(std::vector<std::string> options = {});
+  // The next Notify the server took, in order of arrival.
   std::optional<ReceivedNotification> next_notification();
+  // The GetCapabilities calls seen so far (reading stops at the last Notify
+  // taken with next_notification).
+  int capability_requests() const { return capability_requests_; }
   // Emit the server's signals; return once they are on the bus.
   void invoke(unsigned id, const std::string& action_key);
   void close(unsigned id, unsigned reason);
 
  private:
   void command(const std::string& line);
+  void count(const std::string& line);
   ChildProcess process_;
   std::vector<std::string> pending_notifications_;
+  int capability_requests_ = 0;
 };
 
 }  // namespace zentario::notifications::testing

@@ -3,16 +3,20 @@
 // signals when told to on its standard input.
 //
 // Output lines:  "ready"  once the name is owned;
+//                "capabilities"  per GetCapabilities;
 //                "notify <id> <arguments in GVariant text form>"  per Notify.
 // Input lines:   "invoke <id> <action key>"   emits ActionInvoked;
 //                "close <id> <reason>"        emits NotificationClosed;
 //                "quit".
-// With --refuse every Notify is answered with an error.
+// Options: --refuse answers every Notify with an error; --hang takes every
+// Notify and never answers it; --markup lists "body-markup" among the
+// capabilities, as servers that read the body as markup do.
 #include <gio/gio.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -41,7 +45,10 @@ struct Server {
   GDBusConnection* connection = nullptr;
   GMainLoop* loop = nullptr;
   bool refuse = false;
+  bool hang = false;
+  bool markup = false;
   guint32 next_id = 1;
+  std::vector<GDBusMethodInvocation*> unanswered;  // --hang: held until the end
 };
 
 void emit(Server& server, const char* signal, GVariant* parameters) {
@@ -64,10 +71,18 @@ void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar*, const
     std::printf("notify %u %s\n", id, text);
     std::fflush(stdout);
     g_free(text);
+    if (server.hang) {
+      server.unanswered.push_back(G_DBUS_METHOD_INVOCATION(g_object_ref(invocation)));
+      return;
+    }
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", id));
   } else if (g_strcmp0(method, "GetCapabilities") == 0) {
-    const gchar* capabilities[] = {"actions", "body", "sound", nullptr};
-    g_dbus_method_invocation_return_value(invocation, g_variant_new("(^as)", capabilities));
+    std::printf("capabilities\n");
+    std::fflush(stdout);
+    const gchar* plain[] = {"actions", "body", "sound", nullptr};
+    const gchar* markup[] = {"actions", "body", "body-markup", "sound", nullptr};
+    g_dbus_method_invocation_return_value(invocation,
+                                          g_variant_new("(^as)", server.markup ? markup : plain));
   } else if (g_strcmp0(method, "GetServerInformation") == 0) {
     g_dbus_method_invocation_return_value(
         invocation, g_variant_new("(ssss)", "fake", "zentario tests", "1", "1.2"));
@@ -114,7 +129,11 @@ void on_name_lost(GDBusConnection*, const gchar*, gpointer data) {
 
 int main(int argc, char** argv) {
   Server server;
-  server.refuse = argc > 1 && std::strcmp(argv[1], "--refuse") == 0;
+  for (int i = 1; i < argc; ++i) {
+    server.refuse = server.refuse || std::strcmp(argv[i], "--refuse") == 0;
+    server.hang = server.hang || std::strcmp(argv[i], "--hang") == 0;
+    server.markup = server.markup || std::strcmp(argv[i], "--markup") == 0;
+  }
   GError* error = nullptr;
   server.connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
   if (!server.connection) {
@@ -133,6 +152,7 @@ int main(int argc, char** argv) {
   GIOChannel* input = g_io_channel_unix_new(0);
   g_io_add_watch(input, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP), on_input, &server);
   g_main_loop_run(server.loop);
+  for (GDBusMethodInvocation* invocation : server.unanswered) g_object_unref(invocation);
   g_io_channel_unref(input);
   g_dbus_node_info_unref(node);
   g_main_loop_unref(server.loop);

@@ -11,6 +11,7 @@
 #include "bridge/worker_pool.h"
 #include "bus_fixture.h"
 #include "module_harness.h"
+#include "notifications/linux/body_markup.h"
 #include "notifications/linux/freedesktop_poster.h"
 #include "notifications/notification_module.h"
 #include "notifications/platform.h"
@@ -35,6 +36,15 @@ ToastRequest request(std::string title, std::string body, std::optional<std::str
   return toast;
 }
 
+// Posts and waits for the outcome.
+ToastOutcome post_and_wait(ToastPoster& poster, ToastRequest toast) {
+  auto promise = std::make_shared<std::promise<ToastOutcome>>();
+  std::future<ToastOutcome> outcome = promise->get_future();
+  poster.post(std::move(toast),
+              [promise](ToastOutcome result) { promise->set_value(std::move(result)); });
+  return outcome.get();
+}
+
 TEST(FreedesktopPoster, TextsActionsAndHintsArriveAsSent) {
   PrivateSessionBus bus;
   FakeNotificationServer server;
@@ -55,7 +65,7 @@ TEST(FreedesktopPoster, TextsActionsAndHintsArriveAsSent) {
   for (const SoundCase& sound_case : cases) {
     const std::string label = sound_case.sound.value_or("(none)");
     const ToastOutcome outcome =
-        poster.post(request("Tom & <Jerry>", "Body \"quoted\" 🔔", sound_case.sound));
+        post_and_wait(poster, request("Tom & <Jerry>", "Body \"quoted\" 🔔", sound_case.sound));
     EXPECT_EQ(outcome.kind, ToastOutcome::Kind::Shown) << label << outcome.error;
     const auto received = server.next_notification();
     ASSERT_TRUE(received) << label;
@@ -92,7 +102,7 @@ TEST(FreedesktopPoster, WatchedNotificationReportsItsFirstOutcome) {
   for (const OutcomeCase& outcome_case : cases) {
     ToastRequest toast = request("T", "B", std::nullopt, true);
     toast.buttons = {{"Reply", "reply"}, {"Later", "later"}};
-    auto waiting = std::async(std::launch::async, [&] { return poster.post(toast); });
+    auto waiting = std::async(std::launch::async, [&] { return post_and_wait(poster, toast); });
     const auto received = server.next_notification();
     ASSERT_TRUE(received);
     EXPECT_EQ(received->actions,
@@ -115,16 +125,20 @@ TEST(FreedesktopPoster, WatchedNotificationReportsItsFirstOutcome) {
 TEST(FreedesktopPoster, NoServerOrRefusalFailsQuietly) {
   PrivateSessionBus bus;
   FreedesktopPoster poster("ZENTARIO AI");
-  EXPECT_EQ(poster.post(request("T", "B", std::nullopt)).kind, ToastOutcome::Kind::Failed);
-  EXPECT_EQ(poster.post(request("T", "B", std::nullopt, true)).kind, ToastOutcome::Kind::Failed);
+  EXPECT_EQ(post_and_wait(poster, request("T", "B", std::nullopt)).kind,
+            ToastOutcome::Kind::Failed);
+  EXPECT_EQ(post_and_wait(poster, request("T", "B", std::nullopt, true)).kind,
+            ToastOutcome::Kind::Failed);
   {
-    FakeNotificationServer refusing(true);
-    EXPECT_EQ(poster.post(request("T", "B", std::nullopt)).kind, ToastOutcome::Kind::Failed);
-    EXPECT_EQ(poster.post(request("T", "B", std::nullopt, true)).kind, ToastOutcome::Kind::Failed);
+    FakeNotificationServer refusing({"--refuse"});
+    EXPECT_EQ(post_and_wait(poster, request("T", "B", std::nullopt)).kind,
+              ToastOutcome::Kind::Failed);
+    EXPECT_EQ(post_and_wait(poster, request("T", "B", std::nullopt, true)).kind,
+              ToastOutcome::Kind::Failed);
   }
   // A server that appears later is used.
   FakeNotificationServer server;
-  EXPECT_EQ(poster.post(request("T", "B", std::nullopt)).kind, ToastOutcome::Kind::Shown);
+  EXPECT_EQ(post_and_wait(poster, request("T", "B", std::nullopt)).kind, ToastOutcome::Kind::Shown);
   EXPECT_TRUE(server.next_notification());
 }
 
@@ -134,21 +148,80 @@ TEST(FreedesktopPoster, WithoutAnyBusEveryPostFails) {
   setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/zentario-bus", 1);
   {
     FreedesktopPoster poster("ZENTARIO AI");
-    EXPECT_EQ(poster.post(request("T", "B", std::nullopt, true)).kind, ToastOutcome::Kind::Failed);
+    EXPECT_EQ(post_and_wait(poster, request("T", "B", std::nullopt, true)).kind,
+              ToastOutcome::Kind::Failed);
   }
   setenv("DBUS_SESSION_BUS_ADDRESS", restore.c_str(), 1);
+}
+
+TEST(BodyMarkup, PageTextShowsAsTyped) {
+  struct EscapeCase {
+    std::string text;
+    std::string markup;
+  };
+  const std::vector<EscapeCase> cases = {
+      {"", ""},
+      {"plain text 🔔", "plain text 🔔"},
+      {"Tom & Jerry", "Tom &amp; Jerry"},
+      {"&amp;", "&amp;amp;"},
+      {"<b>bold</b>", "&lt;b&gt;bold&lt;/b&gt;"},
+      {"<a href=\"https://x.example/\">link</a>",
+       "&lt;a href=&quot;https://x.example/&quot;&gt;link&lt;/a&gt;"},
+      {"<img src='x.png' alt='y'/>", "&lt;img src=&#39;x.png&#39; alt=&#39;y&#39;/&gt;"},
+      {"line\none\ttab\r", "line\none\ttab\r"},
+      {std::string("nul\0bell\a", 9),
+       "nul\xEF\xBF\xBD"
+       "bell\xEF\xBF\xBD"},
+  };
+  for (const EscapeCase& escape_case : cases) {
+    EXPECT_EQ(linux_desktop::escape_body_markup(escape_case.text), escape_case.markup)
+        << escape_case.text;
+  }
+}
+
+TEST(FreedesktopPoster, BodyIsEscapedOnlyForAServerThatReadsMarkup) {
+  const std::string body = "Tom & Jerry <b>bold</b> <a href=\"https://x.example/\">x</a> 'q'";
+  for (const bool markup : {false, true}) {
+    PrivateSessionBus bus;
+    FakeNotificationServer server(markup ? std::vector<std::string>{"--markup"}
+                                         : std::vector<std::string>{});
+    FreedesktopPoster poster("ZENTARIO AI");
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(post_and_wait(poster, request("Tom & <Jerry>", body, std::nullopt)).kind,
+                ToastOutcome::Kind::Shown);
+      const auto received = server.next_notification();
+      ASSERT_TRUE(received);
+      EXPECT_EQ(received->summary, "Tom & <Jerry>");  // the summary is never markup
+      EXPECT_EQ(received->body, markup ? linux_desktop::escape_body_markup(body) : body);
+    }
+    // Asked once, not per notification.
+    EXPECT_EQ(server.capability_requests(), 1) << markup;
+  }
+}
+
+TEST(FreedesktopPoster, AServerThatNeverAnswersFailsTheCallAtItsLimit) {
+  PrivateSessionBus bus;
+  FakeNotificationServer server({"--hang"});
+  FreedesktopPoster poster("ZENTARIO AI", std::chrono::milliseconds(300));
+  for (const bool watched : {false, true}) {
+    const ToastOutcome outcome = post_and_wait(poster, request("T", "B", std::nullopt, watched));
+    EXPECT_EQ(outcome.kind, ToastOutcome::Kind::Failed) << watched;
+    EXPECT_NE(outcome.error.find("Timeout"), std::string::npos) << outcome.error;
+    EXPECT_TRUE(server.next_notification());
+  }
 }
 
 // The notification module with the real poster, as the application wires it.
 class NotificationOverBus : public ::testing::Test {
  protected:
-  NotificationOverBus()
-      : poster_(std::make_shared<FreedesktopPoster>("ZENTARIO AI")),
-        module_(NotificationModule::Services{
-                    "ZENTARIO AI", "ai.zentario.desktop", poster_,
-                    [] { return Expected<std::string>(std::string("/opt/zentario-ai")); },
-                    [](std::string_view name) { name_current_thread(name); }},
-                workers_),
+  explicit NotificationOverBus(
+      std::chrono::milliseconds reply_limit = FreedesktopPoster::kReplyLimit)
+      : poster_(std::make_shared<FreedesktopPoster>("ZENTARIO AI", reply_limit)),
+        module_(
+            NotificationModule::Services{
+                "ZENTARIO AI", "ai.zentario.desktop", poster_,
+                [] { return Expected<std::string>(std::string("/opt/zentario-ai")); }},
+            workers_),
         caller_(module_) {}
 
   bridge::Answer call(const std::string& command, const bridge::Json& arguments) {
@@ -231,8 +304,10 @@ TEST_F(NotificationOverBus, ListenersGetTapAndButtonIdsWithTheCompleteRecord) {
   ASSERT_TRUE(first);
   EXPECT_EQ(first->actions,
             (std::vector<std::string>{"default", "", "reply", "Reply", "", "Open"}));
+  // The wait for the click takes no thread of its own: the bus thread serves all.
   const auto names = thread_names();
-  EXPECT_NE(std::find(names.begin(), names.end(), "notification"), names.end());
+  EXPECT_NE(std::find(names.begin(), names.end(), "notify-bus"), names.end());
+  EXPECT_EQ(std::find(names.begin(), names.end(), "notification"), names.end());
   server.invoke(first->id, "default");
 
   EXPECT_TRUE(call("notify", {{"options", options}}).ok());
@@ -281,6 +356,54 @@ TEST_F(NotificationOverBus, WithoutServerNotifyStillAnswersNull) {
   const auto received = server.next_notification();
   ASSERT_TRUE(received);
   EXPECT_EQ(received->summary, "Later");
+  EXPECT_TRUE(caller_.view().scripts().empty());
+}
+
+TEST_F(NotificationOverBus, ABurstArrivesInThePagesOrder) {
+  FakeNotificationServer server;
+  for (const bool watched : {false, true}) {
+    if (watched) {
+      EXPECT_TRUE(
+          call("register_listener", {{"event", "actionPerformed"}, {"handler", "__CHANNEL__:1"}})
+              .ok());
+    }
+    for (int i = 0; i < 200; ++i) {
+      EXPECT_TRUE(call("notify", {{"options", {{"title", "n" + std::to_string(i)}}}}).ok());
+    }
+    for (int i = 0; i < 200; ++i) {
+      const auto received = server.next_notification();
+      ASSERT_TRUE(received) << i;
+      EXPECT_EQ(received->summary, "n" + std::to_string(i)) << watched;
+    }
+  }
+}
+
+// A server that takes Notify and never answers: the module's calls are all
+// answered at once, and other commands never wait behind the hung ones (the
+// limit is far beyond the harness's bounded wait, so the hung calls are still
+// open when the test ends).
+class NotificationToAHungServer : public NotificationOverBus {
+ protected:
+  NotificationToAHungServer() : NotificationOverBus(std::chrono::minutes(10)) {}
+};
+
+TEST_F(NotificationToAHungServer, OtherCommandsStillAnswer) {
+  FakeNotificationServer server({"--hang"});
+  for (const bool watched : {false, true}) {
+    if (watched) {
+      EXPECT_TRUE(
+          call("register_listener", {{"event", "actionPerformed"}, {"handler", "__CHANNEL__:1"}})
+              .ok());
+    }
+    // More than the workers there are.
+    for (int i = 0; i < 6; ++i) {
+      EXPECT_TRUE(call("notify", {{"options", {{"title", "hung"}}}}).value.is_null());
+    }
+    for (int i = 0; i < 6; ++i) EXPECT_TRUE(server.next_notification()) << i;
+    EXPECT_EQ(call("request_permission", bridge::Json::object()).value, "granted");
+    EXPECT_EQ(call("is_permission_granted", bridge::Json::object()).value, true);
+    EXPECT_TRUE(call("register_action_types", {{"types", bridge::Json::array()}}).ok());
+  }
   EXPECT_TRUE(caller_.view().scripts().empty());
 }
 

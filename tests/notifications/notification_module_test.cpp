@@ -20,7 +20,7 @@ using bridge::Json;
 // Watched toasts titled "tap", "button:<id>", "dismiss" or "fail" end that way.
 class ScriptedPoster final : public ToastPoster {
  public:
-  ToastOutcome post(const ToastRequest& request) override {
+  void post(ToastRequest request, ToastOutcomeHandler done) override {
     ToastOutcome outcome{ToastOutcome::Kind::Shown, {}, {}};
     if (request.watched) {
       if (request.title == "tap") outcome = {ToastOutcome::Kind::Activated, "", {}};
@@ -30,10 +30,12 @@ class ScriptedPoster final : public ToastPoster {
       if (request.title == "dismiss") outcome = {ToastOutcome::Kind::Dismissed, {}, {}};
       if (request.title == "fail") outcome = {ToastOutcome::Kind::Failed, {}, "refused"};
     }
-    std::lock_guard lock(mutex_);
-    posted_.push_back(request);
-    changed_.notify_all();
-    return outcome;
+    {
+      std::lock_guard lock(mutex_);
+      posted_.push_back(request);
+      changed_.notify_all();
+    }
+    done(outcome);
   }
   std::vector<ToastRequest> wait_for_posts(std::size_t count) {
     std::unique_lock lock(mutex_);
@@ -50,10 +52,9 @@ class ScriptedPoster final : public ToastPoster {
 class NotificationModuleTest : public ::testing::Test {
  protected:
   NotificationModule make_module(std::function<Expected<std::string>()> folder) {
-    return NotificationModule(
-        NotificationModule::Services{"ZENTARIO AI", "ai.zentario.desktop", poster_,
-                                     std::move(folder), [](std::string_view) {}},
-        workers_);
+    return NotificationModule(NotificationModule::Services{"ZENTARIO AI", "ai.zentario.desktop",
+                                                           poster_, std::move(folder)},
+                              workers_);
   }
 
   bridge::Answer call(const std::string& command, const Json& arguments) {
@@ -143,10 +144,8 @@ TEST_F(NotificationModuleTest, UnwatchedToastTakesTitleBodySoundAndIdentity) {
            {{"options",
              {{"title", ""}, {"body", "b & <c>"}, {"sound", "Mail"}, {"actionTypeId", "msg"}}}})
           .ok());
-  auto posted = poster_->wait_for_posts(2);
+  const auto posted = poster_->wait_for_posts(2);
   ASSERT_EQ(posted.size(), 2u);
-  // Unwatched toasts are posted by different workers, in either order.
-  if (posted[0].sound) std::swap(posted[0], posted[1]);
   EXPECT_EQ(posted[0].title, "ZENTARIO AI");
   EXPECT_EQ(posted[0].body, "");
   EXPECT_EQ(posted[0].sound, std::nullopt);

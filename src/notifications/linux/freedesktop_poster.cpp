@@ -1,8 +1,8 @@
 #include "notifications/linux/freedesktop_poster.h"
 
-#include <future>
 #include <utility>
 
+#include "notifications/linux/body_markup.h"
 #include "notifications/platform.h"
 #include "notifications/toast_sound.h"
 
@@ -13,6 +13,8 @@ constexpr const char* kBusName = "org.freedesktop.Notifications";
 constexpr const char* kObjectPath = "/org/freedesktop/Notifications";
 constexpr const char* kInterface = "org.freedesktop.Notifications";
 constexpr const char* kDefaultAction = "default";
+constexpr const char* kBodyMarkup = "body-markup";
+constexpr const char* kStopped = "the notification service stopped";
 
 ToastOutcome failed(std::string error) {
   return ToastOutcome{ToastOutcome::Kind::Failed, {}, std::move(error)};
@@ -33,23 +35,28 @@ void run_on(GMainContext* context, Work work) {
 
 }  // namespace
 
-// One post in flight. Settled once; a call dropped unsettled (the poster
-// stopping) reports Failed.
+// One post. Settled once; a call dropped unsettled reports Failed.
 struct FreedesktopPoster::Call {
   ToastRequest request;
-  std::promise<ToastOutcome> outcome;
-  bool settled = false;
+  ToastOutcomeHandler done;
   FreedesktopPoster* poster = nullptr;
 
   void settle(ToastOutcome result) {
-    if (settled) return;
-    settled = true;
-    outcome.set_value(std::move(result));
+    if (!done) return;
+    const ToastOutcomeHandler handler = std::move(done);
+    done = nullptr;
+    handler(std::move(result));
   }
-  ~Call() { settle(failed("the notification service stopped")); }
+  ~Call() {
+    try {
+      settle(failed(kStopped));
+    } catch (...) {  // a destructor lets nothing out
+    }
+  }
 };
 
-GVariant* notify_arguments(const std::string& application_name, const ToastRequest& request) {
+GVariant* notify_arguments(const std::string& application_name, const ToastRequest& request,
+                           bool body_markup) {
   GVariantBuilder actions;
   g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
   g_variant_builder_add(&actions, "s", kDefaultAction);
@@ -73,53 +80,140 @@ GVariant* notify_arguments(const std::string& application_name, const ToastReque
                           g_variant_new_string(std::string(name).c_str()));
   }
 
+  // The summary is plain text for every server; the body is markup where the
+  // server says so, and page text must show as typed there.
+  const std::string body = body_markup ? escape_body_markup(request.body) : request.body;
   return g_variant_new("(susss@as@a{sv}i)", application_name.c_str(), 0u, "", request.title.c_str(),
-                       request.body.c_str(), g_variant_builder_end(&actions),
-                       g_variant_builder_end(&hints), -1);
+                       body.c_str(), g_variant_builder_end(&actions), g_variant_builder_end(&hints),
+                       -1);
 }
 
-FreedesktopPoster::FreedesktopPoster(std::string application_name)
+FreedesktopPoster::FreedesktopPoster(std::string application_name,
+                                     std::chrono::milliseconds reply_limit)
     : application_name_(std::move(application_name)),
+      reply_limit_ms_(static_cast<int>(reply_limit.count())),
       context_(g_main_context_new()),
-      loop_(g_main_loop_new(context_.get(), FALSE)) {
-  bus_thread_ = std::thread([this] {
-    name_current_thread("notify-bus");
-    g_main_context_push_thread_default(context_.get());
-    g_main_loop_run(loop_.get());
-    disconnect("the notification service stopped");
-    g_main_context_pop_thread_default(context_.get());
-  });
-}
+      loop_(g_main_loop_new(context_.get(), FALSE)),
+      cancellable_(g_cancellable_new()),
+      bus_thread_([this] { run(); }) {}
 
 FreedesktopPoster::~FreedesktopPoster() {
   // Quitting from inside the loop cannot be lost to a loop not yet running.
   run_on(context_.get(), [loop = loop_.get()] { g_main_loop_quit(loop); });
   bus_thread_.join();
+  for (const auto& call : incoming_) call->settle(failed(kStopped));
 }
 
-ToastOutcome FreedesktopPoster::post(const ToastRequest& request) {
+void FreedesktopPoster::run() {
+  name_current_thread("notify-bus");
+  g_main_context_push_thread_default(context_.get());
+  g_main_loop_run(loop_.get());
+  // Every call still on the bus ends (cancelled) before the thread does, so
+  // no reply arrives for a poster that is gone.
+  stopping_ = true;
+  g_cancellable_cancel(cancellable_.get());
+  while (calls_in_flight_ > 0) g_main_context_iteration(context_.get(), TRUE);
+  fail_queued(kStopped);
+  disconnect(kStopped);
+  g_main_context_pop_thread_default(context_.get());
+}
+
+void FreedesktopPoster::post(ToastRequest request, ToastOutcomeHandler done) {
   auto call = std::make_shared<Call>();
-  call->request = request;
+  call->request = std::move(request);
+  call->done = std::move(done);
   call->poster = this;
-  std::future<ToastOutcome> outcome = call->outcome.get_future();
-  run_on(context_.get(), [call]() mutable { call->poster->start(call); });
-  call.reset();
-  return outcome.get();
+  bool schedule = false;
+  {
+    std::lock_guard lock(incoming_mutex_);
+    incoming_.push_back(std::move(call));
+    schedule = !take_scheduled_;
+    take_scheduled_ = true;
+  }
+  if (schedule) run_on(context_.get(), [this] { take_incoming(); });
 }
 
-void FreedesktopPoster::start(const std::shared_ptr<Call>& call) {
+void FreedesktopPoster::take_incoming() {
+  {
+    std::lock_guard lock(incoming_mutex_);
+    for (auto& call : incoming_) queued_.push_back(std::move(call));
+    incoming_.clear();
+    take_scheduled_ = false;
+  }
+  send_queued();
+}
+
+void FreedesktopPoster::send_queued() {
+  if (queued_.empty() || body_markup_ == BodyMarkup::Asking) return;
+  if (stopping_) return fail_queued(kStopped);
   std::string error;
-  if (!connect(error)) return call->settle(failed(error));
-  // Auto-start allowed: many desktops start their notification server on demand.
-  g_dbus_connection_call(connection_.get(), kBusName, kObjectPath, kInterface, "Notify",
-                         notify_arguments(application_name_, call->request), G_VARIANT_TYPE("(u)"),
-                         G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &FreedesktopPoster::on_notify_reply,
-                         new std::shared_ptr<Call>(call));
+  if (!connect(error)) return fail_queued(error);
+  if (body_markup_ == BodyMarkup::Unknown) return ask_capabilities();
+  send_all(body_markup_ == BodyMarkup::On);
+}
+
+void FreedesktopPoster::send_all(bool body_markup) {
+  std::deque<std::shared_ptr<Call>> calls;
+  calls.swap(queued_);
+  for (const auto& call : calls) {
+    ++calls_in_flight_;
+    // Auto-start allowed: many desktops start their notification server on demand.
+    g_dbus_connection_call(connection_.get(), kBusName, kObjectPath, kInterface, "Notify",
+                           notify_arguments(application_name_, call->request, body_markup),
+                           G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, reply_limit_ms_,
+                           cancellable_.get(), &FreedesktopPoster::on_notify_reply,
+                           new std::shared_ptr<Call>(call));
+  }
+}
+
+void FreedesktopPoster::ask_capabilities() {
+  body_markup_ = BodyMarkup::Asking;
+  ++calls_in_flight_;
+  g_dbus_connection_call(connection_.get(), kBusName, kObjectPath, kInterface, "GetCapabilities",
+                         nullptr, G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, reply_limit_ms_,
+                         cancellable_.get(), &FreedesktopPoster::on_capabilities_reply, this);
+}
+
+void FreedesktopPoster::on_capabilities_reply(GObject* source, GAsyncResult* result,
+                                              gpointer data) {
+  auto* poster = static_cast<FreedesktopPoster*>(data);
+  --poster->calls_in_flight_;
+  poster->finish_capabilities(G_DBUS_CONNECTION(source), result);
+}
+
+void FreedesktopPoster::finish_capabilities(GDBusConnection* connection, GAsyncResult* result) {
+  GError* raw_error = nullptr;
+  VariantPtr reply(g_dbus_connection_call_finish(connection, result, &raw_error));
+  ErrorPtr error(raw_error);
+  if (connection != connection_.get()) {
+    // Asked of a connection that has since closed: ask the current one.
+    body_markup_ = BodyMarkup::Unknown;
+    return send_queued();
+  }
+  if (!reply) {
+    // Not kept: the next post asks again. These go out as plain text, which
+    // a server that reads markup still shows, if with visible entities.
+    body_markup_ = BodyMarkup::Unknown;
+    if (stopping_) return fail_queued(kStopped);
+    return send_all(false);
+  }
+  bool markup = false;
+  GVariantIter* capabilities = nullptr;
+  g_variant_get(reply.get(), "(as)", &capabilities);
+  const gchar* capability = nullptr;
+  while (g_variant_iter_loop(capabilities, "&s", &capability)) {
+    markup = markup || g_strcmp0(capability, kBodyMarkup) == 0;
+  }
+  g_variant_iter_free(capabilities);
+  body_markup_ = markup ? BodyMarkup::On : BodyMarkup::Off;
+  send_queued();
 }
 
 void FreedesktopPoster::on_notify_reply(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<std::shared_ptr<Call>> call(static_cast<std::shared_ptr<Call>*>(data));
-  (*call)->poster->finish_notify(*call, G_DBUS_CONNECTION(source), result);
+  FreedesktopPoster* poster = (*call)->poster;
+  --poster->calls_in_flight_;
+  poster->finish_notify(*call, G_DBUS_CONNECTION(source), result);
 }
 
 void FreedesktopPoster::finish_notify(const std::shared_ptr<Call>& call,
@@ -131,6 +225,7 @@ void FreedesktopPoster::finish_notify(const std::shared_ptr<Call>& call,
   guint32 id = 0;
   g_variant_get(reply.get(), "(u)", &id);
   if (!call->request.watched) return call->settle(ToastOutcome{ToastOutcome::Kind::Shown, {}, {}});
+  if (stopping_ || connection != connection_.get()) return call->settle(failed(kStopped));
   // A server reusing an id ends the wait of the notification it replaced.
   if (auto previous = waiting_.find(id); previous != waiting_.end()) {
     previous->second->settle(failed("replaced"));
@@ -169,6 +264,12 @@ void FreedesktopPoster::on_closed(GDBusConnection* /*connection*/,
   static_cast<FreedesktopPoster*>(data)->disconnect("the session bus closed");
 }
 
+void FreedesktopPoster::fail_queued(const std::string& reason) {
+  std::deque<std::shared_ptr<Call>> calls;
+  calls.swap(queued_);
+  for (const auto& call : calls) call->settle(failed(reason));
+}
+
 bool FreedesktopPoster::connect(std::string& error) {
   if (connection_ && !g_dbus_connection_is_closed(connection_.get())) return true;
   disconnect("the session bus closed");
@@ -184,7 +285,7 @@ bool FreedesktopPoster::connect(std::string& error) {
       address.get(),
       static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                         G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, nullptr, &raw_error));
+      nullptr, cancellable_.get(), &raw_error));
   if (!connection) {
     error = ErrorPtr(raw_error)->message;
     return false;
@@ -205,6 +306,7 @@ bool FreedesktopPoster::connect(std::string& error) {
 void FreedesktopPoster::disconnect(const std::string& reason) {
   for (auto& [id, call] : waiting_) call->settle(failed(reason));
   waiting_.clear();
+  if (body_markup_ != BodyMarkup::Asking) body_markup_ = BodyMarkup::Unknown;
   if (!connection_) return;
   g_dbus_connection_signal_unsubscribe(connection_.get(), action_subscription_);
   g_dbus_connection_signal_unsubscribe(connection_.get(), closed_subscription_);

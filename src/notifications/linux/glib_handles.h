@@ -27,6 +27,7 @@ struct GFree {
 };
 
 using ConnectionPtr = std::unique_ptr<GDBusConnection, GObjectUnref>;
+using CancellablePtr = std::unique_ptr<GCancellable, GObjectUnref>;
 using MainContextPtr = std::unique_ptr<GMainContext, GMainContextUnref>;
 using MainLoopPtr = std::unique_ptr<GMainLoop, GMainLoopUnref>;
 using VariantPtr = std::unique_ptr<GVariant, GVariantUnref>;

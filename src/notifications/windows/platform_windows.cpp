@@ -7,23 +7,12 @@
 
 #include "base/windows/system_error.h"
 #include "notifications/platform.h"
+#include "notifications/serial_toast_poster.h"
 #include "notifications/windows/combase_functions.h"
 #include "notifications/windows/winrt_toast_poster.h"
 
 namespace zentario::notifications {
 namespace {
-
-// Without the Windows Runtime (Windows before 8) every toast reports why.
-class UnavailableToastPoster : public ToastPoster {
- public:
-  explicit UnavailableToastPoster(std::string reason) : reason_(std::move(reason)) {}
-  ToastOutcome post(const ToastRequest&) override {
-    return ToastOutcome{ToastOutcome::Kind::Failed, {}, reason_};
-  }
-
- private:
-  std::string reason_;
-};
 
 // The true major version: RtlGetVersion is not subject to the compatibility
 // shims that make GetVersionEx report older systems. 0 when unknown.
@@ -74,8 +63,16 @@ void name_current_thread(std::string_view name) {
 
 std::shared_ptr<ToastPoster> make_system_toast_poster(std::string) {
   auto functions = winrt::combase_functions();
-  if (!functions) return std::make_shared<UnavailableToastPoster>(functions.error());
-  return std::make_shared<winrt::WinRtToastPoster>(std::move(*functions), windows_major_version());
+  if (!functions) {
+    // Without the Windows Runtime (Windows before 8) every toast reports why.
+    return std::make_shared<SerialToastPoster>([reason = functions.error()](const ToastRequest&) {
+      return ToastOutcome{ToastOutcome::Kind::Failed, {}, reason};
+    });
+  }
+  auto poster =
+      std::make_shared<winrt::WinRtToastPoster>(std::move(*functions), windows_major_version());
+  return std::make_shared<SerialToastPoster>(
+      [poster](const ToastRequest& request) { return poster->post(request); });
 }
 
 }  // namespace zentario::notifications

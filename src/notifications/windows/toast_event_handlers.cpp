@@ -1,10 +1,10 @@
 #include "notifications/windows/toast_event_handlers.h"
 
-#include <atomic>
 #include <functional>
 #include <utility>
 
 #include "base/windows/system_error.h"
+#include "host/windows/com_object.h"
 #include "notifications/windows/winrt_error.h"
 
 namespace zentario::notifications::winrt {
@@ -32,7 +32,7 @@ namespace {
 // One event's delegate: a free-threaded COM object whose Invoke turns the
 // event's arguments into an outcome.
 template <typename Interface, typename Args>
-class EventHandler final : public Interface {
+class EventHandler final : public host::windows_host::ComObject<Interface> {
  public:
   using Reader = std::function<ToastOutcome(Args*)>;
 
@@ -40,20 +40,13 @@ class EventHandler final : public Interface {
       : slot_(std::move(slot)), read_(std::move(read)) {}
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    if (iid == Interface::kIid || iid == kIidUnknown || iid == kIidAgileObject) {
+    // Agile: Windows may call it from any apartment, as it holds no thread's state.
+    if (object != nullptr && iid == kIidAgileObject) {
       *object = static_cast<Interface*>(this);
-      AddRef();
+      this->AddRef();
       return S_OK;
     }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
+    return host::windows_host::ComObject<Interface>::QueryInterface(iid, object);
   }
 
   HRESULT STDMETHODCALLTYPE Invoke(IToastNotification*, Args* args) override {
@@ -62,9 +55,6 @@ class EventHandler final : public Interface {
   }
 
  private:
-  ~EventHandler() = default;
-
-  std::atomic<ULONG> references_{1};
   std::shared_ptr<OutcomeSlot> slot_;
   Reader read_;
 };

@@ -4,6 +4,7 @@
 // the string functions must round-trip.
 #include <gtest/gtest.h>
 
+#include <future>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,9 @@ TEST(CombaseToast, PostingWithoutToastSupportFailsCleanly) {
     request.buttons = {{"Open", "open"}};
     request.identity = "ai.zentario.desktop";
     request.watched = watched;
-    const ToastOutcome outcome = poster->post(request);
+    std::promise<ToastOutcome> reported;
+    poster->post(request, [&reported](ToastOutcome outcome) { reported.set_value(outcome); });
+    const ToastOutcome outcome = reported.get_future().get();
     EXPECT_EQ(outcome.kind, ToastOutcome::Kind::Failed) << "watched " << watched;
     // Wine 8 has no Windows.Data.Xml.Dom.XmlDocument: class not registered.
     EXPECT_NE(outcome.error.find(" failed: "), std::string::npos) << outcome.error;
