@@ -10,6 +10,7 @@
 #include "host/linux/engine_context.h"
 #include "host/linux/gtk_main_window.h"
 #include "host/linux/native_window.h"
+#include "host/linux/render_path_linux.h"
 #include "host/linux/ui_dispatcher.h"
 #include "host/profile_folder.h"
 
@@ -21,8 +22,10 @@ using linux_host::GObjectPtr;
 
 class GtkEngineHost final : public EngineHost {
  public:
-  GtkEngineHost(EngineOptions options, std::optional<linux_host::TrustedHostCertificate> trusted)
+  GtkEngineHost(EngineOptions options, RenderPath render_path,
+                std::optional<linux_host::TrustedHostCertificate> trusted)
       : options_(std::move(options)),
+        render_path_(render_path),
         trusted_(std::move(trusted)),
         loop_(g_main_loop_new(nullptr, FALSE)) {}
   ~GtkEngineHost() override {
@@ -42,11 +45,12 @@ class GtkEngineHost final : public EngineHost {
       if (!profile) return make_error(profile.error());
       context_ = linux_host::create_web_context(*profile, trusted_ ? &*trusted_ : nullptr);
     }
-    window_ = std::make_unique<linux_host::MainWindow>(context_.get(), std::move(options), [this] {
-      window_closed_ = true;
-      native_ = NativeWindow{};
-      g_main_loop_quit(loop_);
-    });
+    window_ = std::make_unique<linux_host::MainWindow>(context_.get(), render_path_,
+                                                       std::move(options), [this] {
+                                                         window_closed_ = true;
+                                                         native_ = NativeWindow{};
+                                                         g_main_loop_quit(loop_);
+                                                       });
     native_.window = window_->window();
     native_.web_view = GTK_WIDGET(window_->web_view()->view());
     g_signal_connect(native_.web_view, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer native) {
@@ -67,6 +71,7 @@ class GtkEngineHost final : public EngineHost {
 
  private:
   EngineOptions options_;
+  RenderPath render_path_;
   std::optional<linux_host::TrustedHostCertificate> trusted_;
   linux_host::GlibDispatcher dispatcher_;
   GMainLoop* loop_;
@@ -79,6 +84,8 @@ class GtkEngineHost final : public EngineHost {
 }  // namespace
 
 Expected<std::unique_ptr<EngineHost>> create_engine_host(EngineOptions options) {
+  // Decided before anything of the engine starts.
+  const RenderPath render_path = linux_host::prepare_render_path();
   if (!gtk_init_check(nullptr, nullptr)) return make_error("cannot open the display");
   std::optional<linux_host::TrustedHostCertificate> trusted;
   if (options.trusted_certificate) {
@@ -88,7 +95,7 @@ Expected<std::unique_ptr<EngineHost>> create_engine_host(EngineOptions options) 
                                                  std::move(*certificate)};
   }
   return std::unique_ptr<EngineHost>(
-      std::make_unique<GtkEngineHost>(std::move(options), std::move(trusted)));
+      std::make_unique<GtkEngineHost>(std::move(options), render_path, std::move(trusted)));
 }
 
 }  // namespace zentario::host

@@ -8,14 +8,16 @@
 
 #include "host/engine_host.h"
 #include "host/linux/web_view_gtk.h"
+#include "host/render_path.h"
 
 namespace zentario::host::linux_host {
 
 class MainWindow {
  public:
-  // Shows the window and starts loading options.address. on_closed runs
-  // once, when the window is gone.
-  MainWindow(WebKitWebContext* context, WindowOptions options, std::function<void()> on_closed);
+  // Shows the window and starts loading options.address, rendering by
+  // `render_path`. on_closed runs once, when the window is gone.
+  MainWindow(WebKitWebContext* context, RenderPath render_path, WindowOptions options,
+             std::function<void()> on_closed);
   ~MainWindow();
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
