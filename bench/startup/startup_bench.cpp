@@ -1,172 +1,233 @@
-// Start-up benchmark: time from process start to the first finished load of a
-// small local page, and memory at that moment (the program's process plus the
-// web engine's child processes, proportional set size), for each program
-// given, each run alternately; printed as medians with the ratio to the first
+// Start-up benchmark: what the user sees of start-up. For each program given,
+// the time from process start until the page's header is on the screen (read
+// back from the X server, not reported by the page), with a fresh profile
+// ("cold") and with a profile used before ("warm"), and the memory of all
+// the program's processes (PSS) one second after that first frame. Programs
+// run alternately; the bench prints medians and the ratio to the first
 // program (the yardstick).
 //
-// Usage (under a display, e.g. xvfb-run -a):
-//   startup_bench [--runs N] [--port P] [--tls CERT KEY] PROGRAM...
-// Each PROGRAM is started with the page's address as its last argument; a
-// program with a fixed address (the application built for the demo host)
-// needs --port and --tls to match that address. The page tells the bench that
-// it has loaded by a request back to the server that served it.
-#include <gio/gio.h>
-#include <libsoup/soup.h>
+// Usage (under a 24-bit display, e.g. xvfb-run -a -s "-screen 0 1920x1080x24"):
+//   startup_bench [--runs N] [--port P] [--tls CERT KEY] [--site DIR]
+//                 [--chromium PATH | --no-chromium] PROGRAM...
+// PROGRAM is one argument, a command as in a shell: optional NAME=VALUE
+// environment settings, the executable, its arguments; the page's address is
+// appended. A program with a fixed address (the application built for the demo
+// host) needs --port and --tls to match that address. Chromium's app window
+// (Debian's /usr/bin/chromium, when present) runs as the last program, on the
+// same page, trusting the same certificate by its key's hash.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "process_tree.h"
+#include "screen_probe.h"
+#include "site_server.h"
+
+extern char** environ;
 
 namespace {
 
-constexpr char kPage[] =
-    "<!doctype html><html><head><title>Start-up</title></head><body><h1>ZENTARIO AI</h1>"
-    "<p>A small page for the start-up benchmark.</p>"
-    "<script>addEventListener('load', function () { fetch('/loaded', { method: 'POST' }); "
-    "});</script>"
-    "</body></html>";
+using zentario::bench::Rgb;
+using zentario::bench::ScreenProbe;
+using Clock = std::chrono::steady_clock;
 
-struct Server {
-  SoupServer* soup = nullptr;
-  std::string address;
-  std::optional<gint64> loaded_at;
+// The start colour of the demo page's header gradient, seen near its left edge.
+constexpr Rgb kHeader{0x43, 0x38, 0xca};
+constexpr int kTolerance = 24;
+constexpr int kColumn = 12;
+constexpr int kRows = 400;
+constexpr int kMinPixels = 8;
+constexpr auto kPoll = std::chrono::milliseconds(2);
+constexpr auto kGiveUp = std::chrono::seconds(60);
+
+struct Program {
+  std::string label;
+  std::vector<std::string> environment;  // NAME=VALUE
+  std::vector<std::string> command;
+  bool chromium = false;
 };
 
-void handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer data) {
-  auto* server = static_cast<Server*>(data);
-  if (std::string(path) == "/loaded") {
-    if (!server->loaded_at) server->loaded_at = g_get_monotonic_time();
-    soup_server_message_set_status(message, 204, nullptr);
-    return;
+struct Sample {
+  double first_paint_ms = 0;
+  double pss_mb = 0;
+  int processes = 0;
+  std::map<std::string, double> cpu_at_paint;  // seconds per process name
+};
+
+Program parse_program(const std::string& text) {
+  Program program;
+  std::istringstream words(text);
+  std::string word;
+  while (words >> word) {
+    if (program.command.empty() && word.find('=') != std::string::npos)
+      program.environment.push_back(word);
+    else
+      program.command.push_back(word);
   }
-  soup_server_message_set_status(message, 200, nullptr);
-  soup_server_message_set_response(message, "text/html", SOUP_MEMORY_STATIC, kPage,
-                                   sizeof kPage - 1);
+  program.label = program.command.empty()
+                      ? text
+                      : std::filesystem::path(program.command.front()).filename().string();
+  for (const auto& setting : program.environment) program.label += " " + setting;
+  for (std::size_t i = 1; i < program.command.size(); ++i)
+    program.label += " " + program.command[i];
+  return program;
 }
 
-bool start_server(Server& server, int port, const std::string& cert, const std::string& key) {
-  GError* error = nullptr;
-  GTlsCertificate* certificate = nullptr;
-  if (!cert.empty()) {
-    certificate = g_tls_certificate_new_from_files(cert.c_str(), key.c_str(), &error);
-    if (certificate == nullptr) {
-      std::fprintf(stderr, "certificate: %s\n", error->message);
-      return false;
-    }
-  }
-  server.soup = certificate ? soup_server_new("tls-certificate", certificate, nullptr)
-                            : soup_server_new(nullptr, nullptr);
-  soup_server_add_handler(server.soup, nullptr, handle, &server, nullptr);
-  int flags = SOUP_SERVER_LISTEN_IPV4_ONLY | (certificate ? SOUP_SERVER_LISTEN_HTTPS : 0);
-  if (!soup_server_listen_local(server.soup, port, static_cast<SoupServerListenOptions>(flags),
-                                &error)) {
-    std::fprintf(stderr, "listen: %s\n", error->message);
-    return false;
-  }
-  GSList* uris = soup_server_get_uris(server.soup);
-  int bound = g_uri_get_port(static_cast<GUri*>(uris->data));
-  g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
-  server.address = std::string(certificate ? "https" : "http") +
-                   "://app.localhost:" + std::to_string(bound) + "/";
-  return true;
+// Base64 of the SHA-256 of the certificate's public key (what Chromium's
+// --ignore-certificate-errors-spki-list takes).
+std::string spki_hash(const std::string& cert) {
+  const std::string pipeline = "openssl x509 -in '" + cert +
+                               "' -pubkey -noout | openssl pkey -pubin -outform der | "
+                               "openssl dgst -sha256 -binary | openssl enc -base64";
+  FILE* pipe = popen(pipeline.c_str(), "r");
+  if (pipe == nullptr) return {};
+  char buffer[128] = {};
+  std::string hash;
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) hash += buffer;
+  pclose(pipe);
+  while (!hash.empty() && (hash.back() == '\n' || hash.back() == '\r')) hash.pop_back();
+  return hash;
 }
 
-// Parent of every process, from /proc/<pid>/stat.
-std::map<pid_t, pid_t> parents() {
-  std::map<pid_t, pid_t> result;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    auto close = text.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream rest(text.substr(close + 2));
-    char state = 0;
-    pid_t parent = 0;
-    rest >> state >> parent;
-    result[std::stoi(name)] = parent;
+struct Run {
+  const Program& program;
+  std::filesystem::path profile;
+  std::string address;
+  std::string spki;
+};
+
+std::vector<std::string> arguments(const Run& run) {
+  std::vector<std::string> args = run.program.command;
+  if (run.program.chromium) {
+    args.push_back("--user-data-dir=" + (run.profile / "chromium").string());
+    args.insert(args.end(),
+                {"--no-first-run", "--no-default-browser-check", "--disable-background-networking",
+                 "--disable-component-update", "--disable-sync", "--password-store=basic",
+                 "--window-position=0,0", "--window-size=1280,820"});
+    if (geteuid() == 0) args.push_back("--no-sandbox");
+    if (!run.spki.empty()) args.push_back("--ignore-certificate-errors-spki-list=" + run.spki);
+    args.push_back("--app=" + run.address);
+  } else {
+    args.push_back(run.address);
   }
+  return args;
+}
+
+std::vector<std::string> environment(const Run& run) {
+  std::vector<std::string> env;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string setting = *entry;
+    if (setting.rfind("XDG_DATA_HOME=", 0) == 0 || setting.rfind("XDG_CACHE_HOME=", 0) == 0 ||
+        setting.rfind("XDG_CONFIG_HOME=", 0) == 0)
+      continue;
+    env.push_back(setting);
+  }
+  env.push_back("XDG_DATA_HOME=" + (run.profile / "data").string());
+  env.push_back("XDG_CACHE_HOME=" + (run.profile / "cache").string());
+  env.push_back("XDG_CONFIG_HOME=" + (run.profile / "config").string());
+  for (const auto& setting : run.program.environment) env.push_back(setting);
+  return env;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+  std::vector<char*> result;
+  for (auto& s : strings) result.push_back(s.data());
+  result.push_back(nullptr);
   return result;
 }
 
-std::vector<pid_t> with_descendants(pid_t root) {
-  auto tree = parents();
-  std::vector<pid_t> found{root};
-  for (std::size_t i = 0; i < found.size(); ++i) {
-    for (const auto& [pid, parent] : tree) {
-      if (parent == found[i]) found.push_back(pid);
-    }
-  }
-  return found;
+bool header_shown(ScreenProbe& probe) {
+  return probe.shows(kHeader, kTolerance, kColumn, kRows, kMinPixels);
 }
 
-// Proportional set size in kB, from smaps_rollup.
-long pss_kb(pid_t pid) {
-  std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
-  std::string line;
-  while (std::getline(rollup, line)) {
-    if (line.rfind("Pss:", 0) == 0) return std::stol(line.substr(4));
-  }
-  return 0;
-}
-
-struct Sample {
-  double milliseconds = 0;
-  double megabytes = 0;
-  int processes = 0;
-};
-
-std::optional<Sample> measure(const std::string& program, Server& server) {
-  server.loaded_at.reset();
-  std::fflush(nullptr);
-  const gint64 started = g_get_monotonic_time();
-  pid_t pid = fork();
-  if (pid == 0) {
-    freopen("/dev/null", "w", stdout);
-    freopen("/dev/null", "w", stderr);
-    execl(program.c_str(), program.c_str(), server.address.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  const gint64 give_up = started + 60 * G_USEC_PER_SEC;
-  while (!server.loaded_at && g_get_monotonic_time() < give_up) {
-    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(500);
-  }
-  std::optional<Sample> sample;
-  std::vector<pid_t> processes = with_descendants(pid);
-  if (server.loaded_at) {
-    sample = Sample{};
-    sample->milliseconds = static_cast<double>(*server.loaded_at - started) / 1000.0;
-    long total = 0;
-    for (pid_t process : processes) total += pss_kb(process);
-    sample->megabytes = static_cast<double>(total) / 1024.0;
-    sample->processes = static_cast<int>(processes.size());
-  }
+// Ends the program and every process it started, and waits until its window
+// has left the screen.
+void end_program(pid_t pid, ScreenProbe& probe) {
+  std::vector<pid_t> processes = zentario::bench::with_descendants(pid);
   for (pid_t process : processes) kill(process, SIGTERM);
-  waitpid(pid, nullptr, 0);
-  // The engine's helpers go with their parent; wait until they have.
-  for (int i = 0; i < 200; ++i) {
-    bool any = false;
+  kill(-pid, SIGTERM);
+  const auto deadline = Clock::now() + std::chrono::seconds(5);
+  bool reaped = false;
+  while (Clock::now() < deadline) {
+    if (!reaped && waitpid(pid, nullptr, WNOHANG) == pid) reaped = true;
+    bool any = !reaped;
     for (pid_t process : processes) any = any || (process != pid && kill(process, 0) == 0);
     if (!any) break;
-    g_usleep(20000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+  for (pid_t process : processes) kill(process, SIGKILL);
+  kill(-pid, SIGKILL);
+  if (!reaped) waitpid(pid, nullptr, 0);
+  const auto gone = Clock::now() + std::chrono::seconds(5);
+  while (header_shown(probe) && Clock::now() < gone)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+std::optional<Sample> measure(const Run& run, ScreenProbe& probe) {
+  std::filesystem::create_directories(run.profile);
+  std::vector<std::string> args = arguments(run);
+  std::vector<std::string> env = environment(run);
+  std::vector<char*> argv = pointers(args);
+  std::vector<char*> envp = pointers(env);
+  std::fflush(nullptr);
+  const auto started = Clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setpgid(0, 0);
+    if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr))
+      _exit(126);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  std::optional<Sample> sample;
+  while (Clock::now() - started < kGiveUp) {
+    if (header_shown(probe)) {
+      sample = Sample{};
+      sample->first_paint_ms =
+          std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+      for (const auto& process :
+           zentario::bench::processor_times(zentario::bench::with_descendants(pid)))
+        sample->cpu_at_paint[process.name] += process.seconds;
+      break;
+    }
+    if (waitpid(pid, nullptr, WNOHANG) == pid) return std::nullopt;
+    std::this_thread::sleep_for(kPoll);
+  }
+  if (sample) {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const auto processes = zentario::bench::with_descendants(pid);
+    sample->pss_mb = static_cast<double>(zentario::bench::total_pss_kb(processes)) / 1024.0;
+    sample->processes = static_cast<int>(processes.size());
+  }
+  end_program(pid, probe);
   return sample;
 }
 
 double median(std::vector<double> values) {
+  if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
   const std::size_t n = values.size();
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+std::string load_average() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
 }
 
 }  // namespace
@@ -176,7 +237,9 @@ int main(int argc, char** argv) {
   int port = 0;
   std::string cert;
   std::string key;
-  std::vector<std::string> programs;
+  std::filesystem::path site = ZENTARIO_BENCH_SITE;
+  std::string chromium = "/usr/bin/chromium";
+  std::vector<Program> programs;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--runs" && i + 1 < argc) {
@@ -186,60 +249,129 @@ int main(int argc, char** argv) {
     } else if (arg == "--tls" && i + 2 < argc) {
       cert = argv[++i];
       key = argv[++i];
+    } else if (arg == "--site" && i + 1 < argc) {
+      site = argv[++i];
+    } else if (arg == "--chromium" && i + 1 < argc) {
+      chromium = argv[++i];
+    } else if (arg == "--no-chromium") {
+      chromium.clear();
     } else {
-      programs.push_back(arg);
+      programs.push_back(parse_program(arg));
     }
   }
   if (programs.empty()) {
-    programs = {ZENTARIO_BENCH_REFERENCE, ZENTARIO_BENCH_HOST};
+    programs = {parse_program(ZENTARIO_BENCH_REFERENCE), parse_program(ZENTARIO_BENCH_HOST)};
   }
-  // Profiles and caches of the runs stay out of the user's folders.
-  const std::string home =
-      std::filesystem::temp_directory_path() / ("startup-bench-" + std::to_string(getpid()));
-  setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-  setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
-  // The yardstick trusts the bench's own certificate (see reference.cpp).
+  if (!chromium.empty() && access(chromium.c_str(), X_OK) == 0) {
+    Program browser = parse_program(chromium);
+    browser.label = "chromium --app";
+    browser.chromium = true;
+    programs.push_back(browser);
+  }
+  for (const auto& program : programs) {
+    if (program.command.empty() || access(program.command.front().c_str(), X_OK) != 0) {
+      std::fprintf(stderr, "not an executable: %s\n", program.label.c_str());
+      return 2;
+    }
+  }
+
+  std::string error;
+  auto probe = ScreenProbe::open(&error);
+  if (!probe) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  if (header_shown(*probe)) {
+    std::fprintf(stderr, "the page's header colour is already on the screen\n");
+    return 1;
+  }
+  auto server = zentario::bench::SiteServer::start(site, port, cert, key, &error);
+  if (!server) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  // The yardstick and the host trust the bench's certificate (see reference.cpp).
   if (!cert.empty()) setenv("ZENTARIO_BENCH_TRUST_CERT", cert.c_str(), 1);
+  const std::string spki = cert.empty() ? std::string() : spki_hash(cert);
 
-  Server server;
-  if (!start_server(server, port, cert, key)) return 1;
-  std::printf("page: %s, %d runs per program (one warm-up run each first)\n",
-              server.address.c_str(), runs);
+  const std::filesystem::path home =
+      std::filesystem::temp_directory_path() / ("startup-bench-" + std::to_string(getpid()));
+  std::printf("page: %s (%s), screen %dx%dx%d, %d runs per program and profile\n",
+              server->address().c_str(), site.c_str(), probe->width(), probe->height(),
+              probe->depth(), runs);
+  std::printf("load average at start: %s\n", load_average().c_str());
 
-  std::vector<std::vector<Sample>> samples(programs.size());
-  for (const auto& program : programs)
-    measure(program, server);  // warm-up: disk caches, profile folders
-  for (int run = 0; run < runs; ++run) {
-    for (std::size_t p = 0; p < programs.size(); ++p) {
-      auto sample = measure(programs[p], server);
-      if (!sample) {
-        std::fprintf(stderr, "%s: the page never reported its load\n", programs[p].c_str());
-        return 1;
-      }
-      samples[p].push_back(*sample);
-    }
-  }
-
-  std::vector<double> times;
-  std::vector<double> memory;
-  std::printf("%-40s %18s %14s %10s\n", "program", "start->load ms", "PSS MB", "processes");
+  // A used profile for each program, and the disk caches filled.
   for (std::size_t p = 0; p < programs.size(); ++p) {
-    std::vector<double> ms;
-    std::vector<double> mb;
-    for (const auto& s : samples[p]) {
-      ms.push_back(s.milliseconds);
-      mb.push_back(s.megabytes);
+    Run run{programs[p], home / ("warm-" + std::to_string(p)), server->address(), spki};
+    if (!measure(run, *probe)) {
+      std::fprintf(stderr, "%s: the page never showed\n", programs[p].label.c_str());
+      return 1;
     }
-    times.push_back(median(ms));
-    memory.push_back(median(mb));
-    std::printf("%-40s %18.1f %14.1f %10d\n", std::filesystem::path(programs[p]).filename().c_str(),
-                times.back(), memory.back(), samples[p].back().processes);
   }
-  for (std::size_t p = 1; p < programs.size(); ++p) {
-    std::printf("%s vs %s: start-up %.3fx, memory %+.1f MB\n",
-                std::filesystem::path(programs[p]).filename().c_str(),
-                std::filesystem::path(programs[0]).filename().c_str(), times[p] / times[0],
-                memory[p] - memory[0]);
+  std::vector<std::vector<Sample>> cold(programs.size());
+  std::vector<std::vector<Sample>> warm(programs.size());
+  for (int round = 0; round < runs; ++round) {
+    // The order turns each round, so that no program always follows the same one.
+    for (std::size_t i = 0; i < programs.size(); ++i) {
+      const std::size_t p = (i + static_cast<std::size_t>(round)) % programs.size();
+      const auto fresh = home / ("cold-" + std::to_string(p) + "-" + std::to_string(round));
+      for (bool is_warm : {false, true}) {
+        Run run{programs[p], is_warm ? home / ("warm-" + std::to_string(p)) : fresh,
+                server->address(), spki};
+        auto sample = measure(run, *probe);
+        if (!sample) {
+          std::fprintf(stderr, "%s: the page never showed\n", programs[p].label.c_str());
+          return 1;
+        }
+        (is_warm ? warm : cold)[p].push_back(*sample);
+      }
+      std::error_code ignored;
+      std::filesystem::remove_all(fresh, ignored);
+    }
+    std::fprintf(stderr, "round %d of %d done\n", round + 1, runs);
+  }
+
+  std::printf("load average at end: %s\n\n", load_average().c_str());
+  std::printf("| program | first paint cold | first paint warm | PSS 1 s after first paint |\n");
+  std::printf("|---|---|---|---|\n");
+  double base_cold = 0;
+  double base_warm = 0;
+  double base_pss = 0;
+  for (std::size_t p = 0; p < programs.size(); ++p) {
+    std::vector<double> cold_ms, warm_ms, pss;
+    for (const auto& s : cold[p]) {
+      cold_ms.push_back(s.first_paint_ms);
+      pss.push_back(s.pss_mb);
+    }
+    for (const auto& s : warm[p]) {
+      warm_ms.push_back(s.first_paint_ms);
+      pss.push_back(s.pss_mb);
+    }
+    const double c = median(cold_ms), w = median(warm_ms), m = median(pss);
+    if (p == 0) {
+      base_cold = c;
+      base_warm = w;
+      base_pss = m;
+      std::printf("| %s | %.0f ms | %.0f ms | %.1f MB |\n", programs[p].label.c_str(), c, w, m);
+    } else {
+      std::printf("| %s | %.0f ms (%.2fx) | %.0f ms (%.2fx) | %.1f MB (%.2fx) |\n",
+                  programs[p].label.c_str(), c, c / base_cold, w, w / base_warm, m, m / base_pss);
+    }
+  }
+  std::printf("\nevery run, first paint in ms, cold / warm:\n");
+  for (std::size_t p = 0; p < programs.size(); ++p) {
+    std::printf("%s:", programs[p].label.c_str());
+    for (std::size_t r = 0; r < cold[p].size(); ++r)
+      std::printf(" %.0f/%.0f", cold[p][r].first_paint_ms, warm[p][r].first_paint_ms);
+    std::printf("  (%d processes)\n", cold[p].empty() ? 0 : cold[p].back().processes);
+    // Where the processor time until the first frame went (medians, warm runs).
+    std::map<std::string, std::vector<double>> cpu;
+    for (const auto& s : warm[p])
+      for (const auto& [name, seconds] : s.cpu_at_paint) cpu[name].push_back(seconds * 1000);
+    std::printf("  processor time until first paint, warm, ms:");
+    for (const auto& [name, values] : cpu) std::printf(" %s %.0f", name.c_str(), median(values));
+    std::printf("\n");
   }
   std::error_code ignored;
   std::filesystem::remove_all(home, ignored);

@@ -11,6 +11,7 @@
 #include "host/linux/gtk_main_window.h"
 #include "host/linux/native_window.h"
 #include "host/linux/single_instance.h"
+#include "host/linux/render_path_linux.h"
 #include "host/linux/ui_dispatcher.h"
 #include "host/profile_folder.h"
 #include "host/window_placement_file.h"
@@ -23,8 +24,10 @@ using linux_host::GObjectPtr;
 
 class GtkEngineHost final : public EngineHost {
  public:
-  GtkEngineHost(EngineOptions options, std::optional<linux_host::TrustedHostCertificate> trusted)
+  GtkEngineHost(EngineOptions options, RenderPath render_path,
+                std::optional<linux_host::TrustedHostCertificate> trusted)
       : options_(std::move(options)),
+        render_path_(render_path),
         trusted_(std::move(trusted)),
         loop_(g_main_loop_new(nullptr, FALSE)) {}
   ~GtkEngineHost() override {
@@ -47,7 +50,7 @@ class GtkEngineHost final : public EngineHost {
     }
     GtkApplication* application = instance_ ? instance_->application() : nullptr;
     window_ = std::make_unique<linux_host::MainWindow>(
-        context_.get(), application, std::move(options), load_window_placement(profile_), [this] {
+        context_.get(), application, render_path_, std::move(options), load_window_placement(profile_), [this] {
           window_closed_ = true;
           native_ = NativeWindow{};
           save_window_placement(profile_, window_->placement());
@@ -81,6 +84,7 @@ class GtkEngineHost final : public EngineHost {
 
  private:
   EngineOptions options_;
+  RenderPath render_path_;
   std::optional<linux_host::TrustedHostCertificate> trusted_;
   linux_host::GlibDispatcher dispatcher_;
   GMainLoop* loop_;
@@ -95,6 +99,8 @@ class GtkEngineHost final : public EngineHost {
 }  // namespace
 
 Expected<std::unique_ptr<EngineHost>> create_engine_host(EngineOptions options) {
+  // Decided before anything of the engine starts.
+  const RenderPath render_path = linux_host::prepare_render_path();
   if (!gtk_init_check(nullptr, nullptr)) return make_error("cannot open the display");
   std::optional<linux_host::TrustedHostCertificate> trusted;
   if (options.trusted_certificate) {
@@ -104,7 +110,7 @@ Expected<std::unique_ptr<EngineHost>> create_engine_host(EngineOptions options) 
                                                  std::move(*certificate)};
   }
   return std::unique_ptr<EngineHost>(
-      std::make_unique<GtkEngineHost>(std::move(options), std::move(trusted)));
+      std::make_unique<GtkEngineHost>(std::move(options), render_path, std::move(trusted)));
 }
 
 }  // namespace zentario::host

@@ -6,14 +6,16 @@
 #include "host/linux/file_drop.h"
 #include "host/linux/gobject_ptr.h"
 #include "host/linux/navigation_gate.h"
+#include "host/linux/render_path_linux.h"
 #include "host/linux/user_content.h"
 
 namespace zentario::host::linux_host {
 
 namespace {
 
-GObjectPtr<WebKitSettings> engine_settings() {
+GObjectPtr<WebKitSettings> engine_settings(RenderPath render_path) {
   auto settings = adopt(webkit_settings_new());
+  apply_render_path(render_path, settings.get());
   webkit_settings_set_enable_developer_extras(settings.get(), FALSE);
   webkit_settings_set_enable_javascript(settings.get(), TRUE);
   webkit_settings_set_media_playback_requires_user_gesture(settings.get(), FALSE);
@@ -84,12 +86,13 @@ constexpr auto kNotNormal =
 }  // namespace
 
 MainWindow::MainWindow(WebKitWebContext* context, GtkApplication* application,
-                       WindowOptions options, const std::optional<WindowPlacement>& saved,
+                       RenderPath render_path, WindowOptions options,
+                       const std::optional<WindowPlacement>& saved,
                        std::function<void()> on_closed)
     : web_view_(std::make_shared<WebViewGtk>(options.label, std::move(options.hooks))),
       on_closed_(std::move(on_closed)) {
   auto content = create_page_content(options.page_scripts);
-  auto settings = engine_settings();
+  auto settings = engine_settings(render_path);
   auto policies =
       adopt(webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
   auto* view = WEBKIT_WEB_VIEW(g_object_new(

@@ -10,17 +10,19 @@
 #include "host/engine_host.h"
 #include "host/linux/web_view_gtk.h"
 #include "host/window_placement.h"
+#include "host/render_path.h"
 
 namespace zentario::host::linux_host {
 
 class MainWindow {
  public:
-  // Shows the window and starts loading options.address. The window joins
-  // `application` when there is one, and opens where `saved` says as far as
-  // the monitors allow (the first start's size, centred, without it).
-  // on_closed runs once, when the window is gone.
-  MainWindow(WebKitWebContext* context, GtkApplication* application, WindowOptions options,
-             const std::optional<WindowPlacement>& saved, std::function<void()> on_closed);
+  // Shows the window and starts loading options.address, rendering by
+  // `render_path`. The window joins `application` when there is one, and
+  // opens where `saved` says as far as the monitors allow (the first start's
+  // size, centred, without it). on_closed runs once, when the window is gone.
+  MainWindow(WebKitWebContext* context, GtkApplication* application, RenderPath render_path,
+             WindowOptions options, const std::optional<WindowPlacement>& saved,
+             std::function<void()> on_closed);
   ~MainWindow();
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
