@@ -1,5 +1,5 @@
 // The machine's render nodes and the engine's own rendering variables, read
-// before the engine starts, and the chosen path applied to it.
+// before the engine starts, and the chosen path applied to each web view.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -19,8 +19,7 @@ std::vector<RenderNode> find_render_nodes(const std::filesystem::path& dev_dri =
 // Whether the user set any of the engine's own rendering variables.
 bool engine_rendering_chosen_by_user();
 
-// Decides the path for this machine and sets what must be set before the
-// engine starts; call before the first web view exists.
+// Decides the path for this machine; call before the engine starts.
 RenderPath prepare_render_path();
 
 // What the path asks of each web view's settings.
