@@ -119,10 +119,27 @@ TEST(ImageAndResources, RefusesHostileSizesWithAnError) {
   auto resources = std::make_shared<ResourceTable>();
   testing::InlineRunner workers;
   ImageModule images(resources, workers);
-  // Refused from the header, before any pixel memory is taken.
+  // Refused from the header, before any pixel memory is taken. Wine's WIC
+  // decodes the whole image while opening it, and fails there instead.
+  const std::string huge =
+      error_of(h.call(images, "from_bytes", {{"bytes", byte_array(kHugePng, sizeof kHugePng)}}));
+#ifdef _WIN32
+  EXPECT_THAT(huge, ::testing::AnyOf(HasSubstr("the image is too large: 65535x65535"),
+                                     HasSubstr("failed to decode the image")));
+#else
+  EXPECT_THAT(huge, HasSubstr("the image is too large: 65535x65535"));
+#endif
+  // 70 bytes of BMP that declare 20000x20000 pixels: every decoder here reads
+  // its header alone first, so the size check itself refuses it.
+  const unsigned char huge_bmp[] = {
+      0x42, 0x4d, 0x46, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x36, 0x00, 0x00, 0x00,
+      0x28, 0x00, 0x00, 0x00, 0x20, 0x4e, 0x00, 0x00, 0x20, 0x4e, 0x00, 0x00, 0x01, 0x00,
+      0x18, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x13, 0x0b, 0x00, 0x00,
+      0x13, 0x0b, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+      0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
   EXPECT_THAT(
-      error_of(h.call(images, "from_bytes", {{"bytes", byte_array(kHugePng, sizeof kHugePng)}})),
-      HasSubstr("the image is too large: 65535x65535"));
+      error_of(h.call(images, "from_bytes", {{"bytes", byte_array(huge_bmp, sizeof huge_bmp)}})),
+      HasSubstr("the image is too large: 20000x20000"));
   EXPECT_THAT(
       error_of(h.call(images, "new", {{"rgba", Json::array()}, {"width", 16385}, {"height", 0}})),
       HasSubstr("too large"));
