@@ -7,6 +7,7 @@
 #include <string>
 
 #include "config/build_settings.h"
+#include "navigation/desktop_bridge_script.h"
 #include "navigation/hand_off.h"
 #include "navigation/navigation_policy.h"
 #include "url/idna.h"
@@ -208,6 +209,10 @@ TEST(NavigationPolicy, HandOffSchemesAreOneList) {
   }
   EXPECT_FALSE(navigation::is_hand_off_scheme("javascript"));
   EXPECT_FALSE(navigation::is_hand_off_scheme("HTTP"));  // parsed schemes are lower case
+  // The window's script gets the same list, and nothing left unfilled.
+  const std::string script = navigation::desktop_bridge_script();
+  EXPECT_NE(script.find("= " + navigation::hand_off_schemes_json() + ";"), std::string::npos);
+  EXPECT_EQ(script.find("__TEMPLATE_"), std::string::npos);
 }
 
 TEST(NavigationPolicy, DecodesRequestTargetsByteWise) {
