@@ -59,7 +59,8 @@ void set_icon(GtkWindow* window, const WindowIcon& icon) {
 
 MainWindow::MainWindow(WebKitWebContext* context, WindowOptions options,
                        std::function<void()> on_closed)
-    : web_view_(std::make_shared<WebViewGtk>(options.label, std::move(options.hooks))),
+    : web_view_(
+          std::make_shared<WebViewGtk>(options.label, std::move(options.hooks), options.address)),
       on_closed_(std::move(on_closed)) {
   auto content = create_page_content(options.page_scripts);
   auto settings = engine_settings();

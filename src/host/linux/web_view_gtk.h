@@ -15,7 +15,9 @@ namespace zentario::host::linux_host {
 
 class WebViewGtk final : public WebView, public std::enable_shared_from_this<WebViewGtk> {
  public:
-  WebViewGtk(std::string label, WebViewHooks hooks);
+  // application_address: the window's first address, whose origin alone may
+  // be granted permissions.
+  WebViewGtk(std::string label, WebViewHooks hooks, std::string application_address = {});
   ~WebViewGtk() override;
   WebViewGtk(const WebViewGtk&) = delete;
   WebViewGtk& operator=(const WebViewGtk&) = delete;
@@ -43,6 +45,7 @@ class WebViewGtk final : public WebView, public std::enable_shared_from_this<Web
 
   std::string label_;
   WebViewHooks hooks_;
+  std::string application_address_;
   WebKitWebView* view_ = nullptr;  // not owned: the window's widget tree owns it
   std::atomic<bool> alive_{false};
   GObjectPtr<JSCContext> reply_context_;
