@@ -217,9 +217,6 @@ TEST(AccessResolution, WebviewLabelAloneCanGrantAndDenialsWin) {
   EXPECT_FALSE(resolve_access(list, "plugin:a|b", "other", "sidebar", remote).has_value());
 }
 
-}  // namespace
-}  // namespace zentario::bridge
-
 // The built-in page shown when the application cannot load is an about:blank
 // document (its Origin header on the scheme transport is "null", which does
 // not parse and is refused before this point): no command is granted to it.
@@ -235,3 +232,6 @@ TEST_F(AccessListTest, TheBuiltInRecoveryPageGetsNoCommand) {
   }
   EXPECT_FALSE(url::Url::parse("null").has_value());
 }
+
+}  // namespace
+}  // namespace zentario::bridge
