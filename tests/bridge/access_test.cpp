@@ -245,5 +245,21 @@ TEST(AccessResolution, WebviewLabelAloneCanGrantAndDenialsWin) {
   EXPECT_FALSE(resolve_access(list, "plugin:a|b", "other", "sidebar", remote).has_value());
 }
 
+// The built-in page shown when the application cannot load is an about:blank
+// document (its Origin header on the scheme transport is "null", which does
+// not parse and is refused before this point): no command is granted to it.
+TEST_F(AccessListTest, TheBuiltInRecoveryPageGetsNoCommand) {
+  const OriginClassifier origins = classifier();
+  for (const char* page : {"about:blank", "about:srcdoc", "zentario-recovery:try-again"}) {
+    const Origin origin = origins.classify(address(page));
+    EXPECT_FALSE(origin.local()) << page;
+    for (const auto& [command, grants] : list_.allowed) {
+      EXPECT_FALSE(resolve_access(list_, command, "main", "main", origin).has_value())
+          << command << " from " << page;
+    }
+  }
+  EXPECT_FALSE(url::Url::parse("null").has_value());
+}
+
 }  // namespace
 }  // namespace zentario::bridge

@@ -98,7 +98,7 @@ def wait_until(condition, what):
 class TestServer:
     """HTTPS server for every test host; records the requests it sees."""
 
-    def __init__(self, port=PORT, tls=True):
+    def __init__(self, port=PORT, tls=True, certificate=None, key=None):
         self.pages = {}  # "host:port/path" -> html
         self.requests = []  # "host:port/path" of every GET
         self.lock = threading.Lock()
@@ -169,7 +169,7 @@ class TestServer:
         self.httpd.daemon_threads = True
         if tls:
             context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-            context.load_cert_chain(CERTIFICATE, KEY)
+            context.load_cert_chain(certificate or CERTIFICATE, key or KEY)
             self.httpd.socket = context.wrap_socket(self.httpd.socket, server_side=True)
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()

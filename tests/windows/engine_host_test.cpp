@@ -270,6 +270,47 @@ TEST_F(EngineHostTest, NavigationsGoThroughTheDecisionAndCancelledOnesAreHandedO
   }
 }
 
+// COREWEBVIEW2_PROCESS_FAILED_KIND values.
+constexpr int kRenderProcessExited = 1;
+constexpr int kRenderProcessUnresponsive = 2;
+constexpr int kFrameRenderProcessExited = 3;
+constexpr int kGpuProcessExited = 6;
+
+TEST_F(EngineHostTest, APageProcessThatFailsIsReloadedOnceThenTheBuiltInPageShows) {
+  ASSERT_TRUE(open());
+  const std::wstring address(kAddress, kAddress + sizeof kAddress - 1);
+  engine().complete_navigation(true);
+  // Failures the engine mends itself change nothing.
+  engine().fail_process(kFrameRenderProcessExited);
+  engine().fail_process(kGpuProcessExited);
+  EXPECT_THAT(engine().navigations(), ElementsAre(address));
+  EXPECT_TRUE(engine().pages().empty());
+
+  engine().fail_process(kRenderProcessExited);
+  EXPECT_THAT(engine().navigations(), ElementsAre(address, address));
+  EXPECT_TRUE(engine().pages().empty());
+  engine().complete_navigation(true);
+
+  // Again within a minute: the built-in page, with the button that reloads.
+  engine().fail_process(kRenderProcessUnresponsive);
+  EXPECT_EQ(engine().navigations().size(), 2u);
+  ASSERT_EQ(engine().pages().size(), 1u);
+  const std::wstring page = engine().pages().front();
+  EXPECT_THAT(page, HasSubstr(L"ZENTARIO AI"));
+  EXPECT_THAT(page, HasSubstr(L"The page stopped responding"));
+  EXPECT_THAT(page, HasSubstr(L">Reload</button>"));
+  EXPECT_THAT(page, HasSubstr(L"data:image/png;base64,"));
+  engine().complete_navigation(true);  // the built-in page itself
+
+  seen_ = Seen{};
+  EXPECT_TRUE(engine().start_navigation(L"zentario-recovery:try-again"));
+  EXPECT_TRUE(seen_.navigations.empty()) << "the button went to the navigation decision";
+  EXPECT_TRUE(seen_.hand_offs.empty());
+  EXPECT_THAT(engine().navigations(), ElementsAre(address, address, address));
+  engine().complete_navigation(true);
+  EXPECT_EQ(engine().reloads(), 0);
+}
+
 TEST_F(EngineHostTest, NewWindowRequestsAreRefusedWithoutAWindowOrANavigation) {
   ASSERT_TRUE(open());
   for (const wchar_t* uri : {L"about:blank", L"https://app.example/popup",

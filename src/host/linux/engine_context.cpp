@@ -29,6 +29,16 @@ std::vector<std::string> preferred_languages(const char* const* locale_names) {
   return languages;
 }
 
+namespace {
+constexpr char kProfileFolderKey[] = "zentario-profile-folder";
+}
+
+std::filesystem::path context_profile_folder(WebKitWebContext* context) {
+  const auto* folder =
+      static_cast<const char*>(g_object_get_data(G_OBJECT(context), kProfileFolderKey));
+  return folder != nullptr ? std::filesystem::path(folder) : std::filesystem::path();
+}
+
 GObjectPtr<WebKitWebContext> create_web_context(const std::filesystem::path& profile_folder,
                                                 const TrustedHostCertificate* trusted) {
   const std::string data = (profile_folder / "data").string();
@@ -50,6 +60,8 @@ GObjectPtr<WebKitWebContext> create_web_context(const std::filesystem::path& pro
     list.push_back(nullptr);
     webkit_web_context_set_preferred_languages(context.get(), list.data());
   }
+  g_object_set_data_full(G_OBJECT(context.get()), kProfileFolderKey,
+                         g_strdup(profile_folder.c_str()), g_free);
   register_page_schemes(context.get());
   if (trusted != nullptr) {
     webkit_web_context_allow_tls_certificate_for_host(context.get(), trusted->certificate.get(),

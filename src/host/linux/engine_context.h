@@ -26,6 +26,9 @@ Expected<GObjectPtr<GTlsCertificate>> load_certificate(const std::filesystem::pa
 // "C"): encodings and modifiers dropped, "C" and "POSIX" skipped.
 std::vector<std::string> preferred_languages(const char* const* locale_names);
 
+// The profile folder a context made by create_web_context keeps its data in.
+std::filesystem::path context_profile_folder(WebKitWebContext* context);
+
 GObjectPtr<WebKitWebContext> create_web_context(const std::filesystem::path& profile_folder,
                                                 const TrustedHostCertificate* trusted);
 

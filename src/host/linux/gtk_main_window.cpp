@@ -89,7 +89,8 @@ MainWindow::MainWindow(WebKitWebContext* context, GtkApplication* application,
                        RenderPath render_path, WindowOptions options,
                        const std::optional<WindowPlacement>& saved,
                        std::function<void()> on_closed)
-    : web_view_(std::make_shared<WebViewGtk>(options.label, std::move(options.hooks))),
+    : web_view_(
+          std::make_shared<WebViewGtk>(options.label, std::move(options.hooks), options.address)),
       on_closed_(std::move(on_closed)) {
   auto content = create_page_content(options.page_scripts);
   auto settings = engine_settings(render_path);

@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "host/linux/engine_context.h"
+#include "host/linux/load_recovery_gtk.h"
+#include "host/linux/permission_requests.h"
 #include "host/linux/ui_dispatcher.h"
 
 namespace zentario::host::linux_host {
@@ -10,8 +13,10 @@ namespace {
 constexpr char kViewKey[] = "zentario-web-view";
 }
 
-WebViewGtk::WebViewGtk(std::string label, WebViewHooks hooks)
-    : label_(std::move(label)), hooks_(std::move(hooks)) {}
+WebViewGtk::WebViewGtk(std::string label, WebViewHooks hooks, std::string application_address)
+    : label_(std::move(label)),
+      hooks_(std::move(hooks)),
+      application_address_(std::move(application_address)) {}
 
 namespace {
 // Ends every signal connection made for `web_view`, on the view and on its
@@ -35,6 +40,13 @@ void WebViewGtk::attach(WebKitWebView* view) {
   g_object_set_data(G_OBJECT(view), kViewKey, this);
   g_signal_connect(view, "destroy", G_CALLBACK(on_destroy), this);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
+  // First of the view's policy handlers: the built-in page's button is
+  // taken here before the navigation gate sees it.
+  connect_load_recovery(view);
+  const std::filesystem::path profile = context_profile_folder(webkit_web_view_get_context(view));
+  if (!profile.empty()) {
+    connect_permission_requests(view, application_address_, profile / "permissions.json");
+  }
 }
 
 // load-changed is for the main frame only; "committed" comes once per new

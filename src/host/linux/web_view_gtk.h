@@ -16,7 +16,9 @@ namespace zentario::host::linux_host {
 
 class WebViewGtk final : public WebView, public std::enable_shared_from_this<WebViewGtk> {
  public:
-  WebViewGtk(std::string label, WebViewHooks hooks);
+  // application_address: the window's first address, whose origin alone may
+  // be granted permissions.
+  WebViewGtk(std::string label, WebViewHooks hooks, std::string application_address = {});
   ~WebViewGtk() override;
   WebViewGtk(const WebViewGtk&) = delete;
   WebViewGtk& operator=(const WebViewGtk&) = delete;
@@ -47,6 +49,7 @@ class WebViewGtk final : public WebView, public std::enable_shared_from_this<Web
 
   std::string label_;
   WebViewHooks hooks_;
+  std::string application_address_;
   WebKitWebView* view_ = nullptr;  // not owned: the window's widget tree owns it
   std::atomic<bool> alive_{false};
   std::atomic<std::uint64_t> document_{0};  // counts committed top-level documents

@@ -68,7 +68,7 @@ Expected<std::filesystem::path> local_app_data() {
 // every entry goes to every frame, whatever its main-frame flag says.
 std::vector<std::wstring> page_scripts(const std::vector<PageScript>& window_scripts) {
   std::vector<std::wstring> scripts;
-  scripts.push_back(windows::widen(windows_host::embedded::ipc_js));
+  scripts.push_back(windows::widen(embedded::ipc_js));
   for (const auto& script : window_scripts) scripts.push_back(windows::widen(script.source));
   return scripts;
 }

@@ -7,6 +7,7 @@
 
 #include "base/windows/system_error.h"
 #include "host/navigation_hand_off.h"
+#include "host/recovery_page.h"
 #include "host/windows/com_object.h"
 #include "host/windows/engine_creation.h"
 #include "host/windows/engine_text.h"
@@ -46,6 +47,7 @@ Expected<void> WindowsWebView::attach(ComPtr<ICoreWebView2Environment> environme
   alive_ = true;
   if (auto applied = apply_settings(); !applied) return applied;
   if (auto connected = connect_events(); !connected) return connected;
+  if (auto connected = connect_recovery(); !connected) return connected;
   return install_scripts(scripts);
 }
 
@@ -70,11 +72,17 @@ Expected<void> WindowsWebView::connect_events() {
                                  ICoreWebView2NavigationStartingEventArgs*>(
       [weak](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
         auto self = weak.lock();
-        if (!self || args == nullptr || !self->hooks_.navigation) return S_OK;
+        if (!self || args == nullptr) return S_OK;
         LPWSTR uri = nullptr;
         if (FAILED(args->get_Uri(&uri))) return S_OK;
-        cancel_refused_navigation(self->hooks_, take_engine_text(uri),
-                                  [args] { args->put_Cancel(TRUE); });
+        const std::string address = take_engine_text(uri);
+        // The built-in page's button.
+        if (is_recovery_action(address)) {
+          args->put_Cancel(TRUE);
+          self->apply(self->recovery_.try_again());
+          return S_OK;
+        }
+        cancel_refused_navigation(self->hooks_, address, [args] { args->put_Cancel(TRUE); });
         return S_OK;
       });
   if (auto added = check(view_->add_NavigationStarting(navigation.get(), &token)); !added)
@@ -147,6 +155,66 @@ Expected<void> WindowsWebView::connect_events() {
       return added;
   }
   return {};
+}
+
+Expected<void> WindowsWebView::connect_recovery() {
+  std::weak_ptr<WindowsWebView> weak = weak_from_this();
+  EventRegistrationToken token{};
+
+  // The main frame's page process died or hangs: reloaded once, the built-in
+  // page when it happens again within a minute. The engine recovers from the
+  // other kinds itself (or, for its own process, not at all).
+  auto failed = make_handler<ICoreWebView2ProcessFailedEventHandler, ICoreWebView2*,
+                             ICoreWebView2ProcessFailedEventArgs*>(
+      [weak](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
+        auto self = weak.lock();
+        COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
+        if (!self || args == nullptr || FAILED(args->get_ProcessFailedKind(&kind))) return S_OK;
+        const bool hung = kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE;
+        if (kind != COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED && !hung) return S_OK;
+        if (!self->recovery_.failed()) {
+          LPWSTR source = nullptr;
+          if (SUCCEEDED(self->view_->get_Source(&source))) {
+            const std::string address = take_engine_text(source);
+            if (address.starts_with("https:") || address.starts_with("http:"))
+              self->address_ = windows::widen(address);
+          }
+        }
+        self->apply(self->recovery_.process_ended(LoadRecovery::Clock::now(), hung));
+        return S_OK;
+      });
+  if (auto added = check(view_->add_ProcessFailed(failed.get(), &token)); !added) return added;
+
+  // A document that loaded ends a failure; the built-in page's own does not.
+  auto completed = make_handler<ICoreWebView2NavigationCompletedEventHandler, ICoreWebView2*,
+                                ICoreWebView2NavigationCompletedEventArgs*>(
+      [weak](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* args) {
+        auto self = weak.lock();
+        BOOL success = FALSE;
+        if (!self || args == nullptr || FAILED(args->get_IsSuccess(&success))) return S_OK;
+        if (std::exchange(self->builtin_loading_, false) || !success) return S_OK;
+        self->apply(self->recovery_.committed(0));
+        return S_OK;
+      });
+  return check(view_->add_NavigationCompleted(completed.get(), &token));
+}
+
+void WindowsWebView::apply(const RecoveryStep& step) {
+  if (!view_) return;
+  if (step.show_page) {
+    const std::string page =
+        render_recovery_page(describe_failure(*step.show_page, step.http_status, step.retrying));
+    builtin_loading_ = true;
+    view_->NavigateToString(windows::widen(page).c_str());
+  }
+  if (step.load) {
+    builtin_loading_ = false;
+    if (address_.empty()) {
+      view_->Reload();
+    } else {
+      view_->Navigate(address_.c_str());
+    }
+  }
 }
 
 Expected<void> WindowsWebView::install_scripts(const std::vector<std::wstring>& scripts) {

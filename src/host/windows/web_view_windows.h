@@ -12,6 +12,7 @@
 
 #include "base/expected.h"
 #include "base/windows/com_ptr.h"
+#include "host/load_recovery.h"
 #include "host/web_view.h"
 #include "host/windows/webview2_abi.h"
 
@@ -52,6 +53,10 @@ class WindowsWebView final : public WebView, public std::enable_shared_from_this
   Expected<void> apply_settings();
   Expected<void> connect_events();
   Expected<void> install_scripts(const std::vector<std::wstring>& scripts);
+  Expected<void> connect_recovery();
+  // Carries out one step of the recovery rules (no timed retries here: only
+  // process failures and the built-in page's button reach the rules).
+  void apply(const RecoveryStep& step);
 
   std::string label_;
   WebViewHooks hooks_;
@@ -60,6 +65,9 @@ class WindowsWebView final : public WebView, public std::enable_shared_from_this
   ComPtr<webview2::ICoreWebView2Controller> controller_;
   ComPtr<webview2::ICoreWebView2> view_;
   std::atomic<bool> alive_{false};
+  LoadRecovery recovery_;
+  std::wstring address_;  // what the page showed before it failed
+  bool builtin_loading_ = false;
 };
 
 }  // namespace zentario::host::windows_host

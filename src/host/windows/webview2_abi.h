@@ -77,6 +77,19 @@ enum COREWEBVIEW2_MOVE_FOCUS_REASON : std::int32_t {
   COREWEBVIEW2_MOVE_FOCUS_REASON_NEXT = 1,
   COREWEBVIEW2_MOVE_FOCUS_REASON_PREVIOUS = 2,
 };
+enum COREWEBVIEW2_PROCESS_FAILED_KIND : std::int32_t {
+  COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED = 0,
+  COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED = 1,
+  COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE = 2,
+  COREWEBVIEW2_PROCESS_FAILED_KIND_FRAME_RENDER_PROCESS_EXITED = 3,
+  COREWEBVIEW2_PROCESS_FAILED_KIND_UTILITY_PROCESS_EXITED = 4,
+  COREWEBVIEW2_PROCESS_FAILED_KIND_SANDBOX_HELPER_PROCESS_EXITED = 5,
+  COREWEBVIEW2_PROCESS_FAILED_KIND_GPU_PROCESS_EXITED = 6,
+};
+// Only named in a signature here; its values are not read.
+enum COREWEBVIEW2_WEB_ERROR_STATUS : std::int32_t {
+  COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN = 0,
+};
 enum COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT : std::int32_t {
   COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT_PNG = 0,
   COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT_JPEG = 1,
@@ -92,10 +105,8 @@ struct ICoreWebView2AcceleratorKeyPressedEventHandler;
 struct ICoreWebView2ContentLoadingEventHandler;
 struct ICoreWebView2SourceChangedEventHandler;
 struct ICoreWebView2HistoryChangedEventHandler;
-struct ICoreWebView2NavigationCompletedEventHandler;
 struct ICoreWebView2ScriptDialogOpeningEventHandler;
 struct ICoreWebView2PermissionRequestedEventHandler;
-struct ICoreWebView2ProcessFailedEventHandler;
 struct ICoreWebView2CapturePreviewCompletedHandler;
 struct ICoreWebView2CallDevToolsProtocolMethodCompletedHandler;
 struct ICoreWebView2DevToolsProtocolEventReceiver;
@@ -116,6 +127,8 @@ struct ICoreWebView2NavigationStartingEventArgs;
 struct ICoreWebView2NewWindowRequestedEventArgs;
 struct ICoreWebView2WebMessageReceivedEventArgs;
 struct ICoreWebView2WebResourceRequestedEventArgs;
+struct ICoreWebView2ProcessFailedEventArgs;
+struct ICoreWebView2NavigationCompletedEventArgs;
 struct ICoreWebView2WebResourceRequest;
 
 // ---- Creation ----
@@ -276,6 +289,16 @@ struct ICoreWebView2WindowCloseRequestedEventHandler : IUnknown {
   ZENTARIO_WV2_IID("5c19e9e0-092f-486b-affa-ca8231913039");
   virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender, IUnknown* args) = 0;
 };
+struct ICoreWebView2ProcessFailedEventHandler : IUnknown {
+  ZENTARIO_WV2_IID("79e0aea4-990b-42d9-aa1d-0fcc2e5bc7f1");
+  virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
+                                           ICoreWebView2ProcessFailedEventArgs* args) = 0;
+};
+struct ICoreWebView2NavigationCompletedEventHandler : IUnknown {
+  ZENTARIO_WV2_IID("d33a35bf-1c49-4f98-93ab-006e0533fe1c");
+  virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
+                                           ICoreWebView2NavigationCompletedEventArgs* args) = 0;
+};
 struct ICoreWebView2WebResourceRequestedEventHandler : IUnknown {
   ZENTARIO_WV2_IID("ab00b74c-15f1-4646-80e8-e76341d25d71");
   virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
@@ -400,6 +423,19 @@ struct ICoreWebView2NavigationStartingEventArgs : IUnknown {
   get_RequestHeaders(ICoreWebView2HttpRequestHeaders** headers) = 0;
   virtual HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* cancel) = 0;
   virtual HRESULT STDMETHODCALLTYPE put_Cancel(BOOL cancel) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) = 0;
+};
+
+struct ICoreWebView2ProcessFailedEventArgs : IUnknown {
+  ZENTARIO_WV2_IID("8155a9a4-1474-4a86-8cae-151b0fa6b8ca");
+  virtual HRESULT STDMETHODCALLTYPE
+  get_ProcessFailedKind(COREWEBVIEW2_PROCESS_FAILED_KIND* kind) = 0;
+};
+
+struct ICoreWebView2NavigationCompletedEventArgs : IUnknown {
+  ZENTARIO_WV2_IID("30d68b7d-20d9-4752-a9ca-ec8448fbb5c1");
+  virtual HRESULT STDMETHODCALLTYPE get_IsSuccess(BOOL* success) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_WebErrorStatus(COREWEBVIEW2_WEB_ERROR_STATUS* status) = 0;
   virtual HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) = 0;
 };
 

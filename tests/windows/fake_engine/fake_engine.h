@@ -63,6 +63,9 @@ class FakeEngine {
   virtual std::vector<std::pair<std::wstring, int>> filters() const = 0;
   virtual std::vector<std::wstring> navigations() const = 0;
   virtual std::vector<std::wstring> executed_scripts() const = 0;
+  // Documents given as text (NavigateToString), and how often Reload came.
+  virtual std::vector<std::wstring> pages() const = 0;
+  virtual int reloads() const = 0;
 
   // Engine events, raised on the calling (user-interface) thread. Each
   // returns what the host's handler left in the event's arguments.
@@ -71,6 +74,10 @@ class FakeEngine {
   virtual void post_message(const std::wstring& source, const std::wstring& text,
                             bool as_string) = 0;
   virtual void request_close() = 0;
+  // A process of the engine failed (a COREWEBVIEW2_PROCESS_FAILED_KIND value).
+  virtual void fail_process(int kind) = 0;
+  // The current navigation ended, loaded or not.
+  virtual void complete_navigation(bool success) = 0;
   // Returns the request's number for resource_answer().
   virtual int request_resource(const std::wstring& uri, const std::wstring& method,
                                const std::vector<std::pair<std::wstring, std::wstring>>& headers,

@@ -157,6 +157,32 @@ class NavigationArgs final : public ComObject<ICoreWebView2NavigationStartingEve
   std::wstring uri_;
 };
 
+class ProcessFailedArgs final : public ComObject<ICoreWebView2ProcessFailedEventArgs> {
+ public:
+  explicit ProcessFailedArgs(int kind) : kind_(kind) {}
+  HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(COREWEBVIEW2_PROCESS_FAILED_KIND* kind) override {
+    *kind = static_cast<COREWEBVIEW2_PROCESS_FAILED_KIND>(kind_);
+    return S_OK;
+  }
+
+ private:
+  int kind_;
+};
+
+class CompletedArgs final : public ComObject<ICoreWebView2NavigationCompletedEventArgs> {
+ public:
+  explicit CompletedArgs(bool success) : success_(success) {}
+  HRESULT STDMETHODCALLTYPE get_IsSuccess(BOOL* success) override {
+    *success = success_ ? TRUE : FALSE;
+    return S_OK;
+  }
+  NOT_USED(get_WebErrorStatus, COREWEBVIEW2_WEB_ERROR_STATUS*)
+  NOT_USED(get_NavigationId, UINT64*)
+
+ private:
+  bool success_;
+};
+
 class NewWindowArgs final : public ComObject<ICoreWebView2NewWindowRequestedEventArgs> {
  public:
   explicit NewWindowArgs(std::wstring uri) : uri_(std::move(uri)) {}
@@ -349,6 +375,10 @@ struct EngineState {
   std::vector<std::pair<std::wstring, int>> filters;
   std::vector<std::wstring> navigations;
   std::vector<std::wstring> executed;
+  std::vector<std::wstring> pages;
+  int reloads = 0;
+  ComPtr<ICoreWebView2ProcessFailedEventHandler> on_process_failed;
+  ComPtr<ICoreWebView2NavigationCompletedEventHandler> on_completed;
   ComPtr<ICoreWebView2NavigationStartingEventHandler> on_navigation;
   ComPtr<ICoreWebView2NewWindowRequestedEventHandler> on_new_window;
   ComPtr<ICoreWebView2WebMessageReceivedEventHandler> on_message;
@@ -377,13 +407,18 @@ class WebView final : public ComObject<ICoreWebView2> {
     (*settings)->AddRef();
     return S_OK;
   }
-  NOT_USED(get_Source, LPWSTR*)
+  HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override {
+    return hand_out(state().navigations.empty() ? L"about:blank" : state().navigations.back(), uri);
+  }
   HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
     state().navigations.emplace_back(uri);
     journal(L"navigations.txt", std::wstring(uri) + L"\n", true);
     return S_OK;
   }
-  NOT_USED(NavigateToString, LPCWSTR)
+  HRESULT STDMETHODCALLTYPE NavigateToString(LPCWSTR html) override {
+    state().pages.emplace_back(html);
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* h,
                                                    EventRegistrationToken* token) override {
     return keep(state().on_navigation, h, token);
@@ -395,8 +430,10 @@ class WebView final : public ComObject<ICoreWebView2> {
   NOT_USED(remove_SourceChanged, EventRegistrationToken)
   NOT_USED(add_HistoryChanged, ICoreWebView2HistoryChangedEventHandler*, EventRegistrationToken*)
   NOT_USED(remove_HistoryChanged, EventRegistrationToken)
-  NOT_USED(add_NavigationCompleted, ICoreWebView2NavigationCompletedEventHandler*,
-           EventRegistrationToken*)
+  HRESULT STDMETHODCALLTYPE add_NavigationCompleted(ICoreWebView2NavigationCompletedEventHandler* h,
+                                                    EventRegistrationToken* token) override {
+    return keep(state().on_completed, h, token);
+  }
   NOT_USED(remove_NavigationCompleted, EventRegistrationToken)
   NOT_USED(add_FrameNavigationStarting, ICoreWebView2NavigationStartingEventHandler*,
            EventRegistrationToken*)
@@ -410,7 +447,10 @@ class WebView final : public ComObject<ICoreWebView2> {
   NOT_USED(add_PermissionRequested, ICoreWebView2PermissionRequestedEventHandler*,
            EventRegistrationToken*)
   NOT_USED(remove_PermissionRequested, EventRegistrationToken)
-  NOT_USED(add_ProcessFailed, ICoreWebView2ProcessFailedEventHandler*, EventRegistrationToken*)
+  HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* h,
+                                              EventRegistrationToken* token) override {
+    return keep(state().on_process_failed, h, token);
+  }
   NOT_USED(remove_ProcessFailed, EventRegistrationToken)
   HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
       LPCWSTR script,
@@ -435,7 +475,10 @@ class WebView final : public ComObject<ICoreWebView2> {
   }
   NOT_USED(CapturePreview, COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT, IStream*,
            ICoreWebView2CapturePreviewCompletedHandler*)
-  NOT_USED(Reload)
+  HRESULT STDMETHODCALLTYPE Reload() override {
+    ++state().reloads;
+    return S_OK;
+  }
   NOT_USED(PostWebMessageAsJson, LPCWSTR)
   NOT_USED(PostWebMessageAsString, LPCWSTR)
   HRESULT STDMETHODCALLTYPE add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* h,
@@ -627,6 +670,8 @@ class Probe final : public zentario::testing::FakeEngine {
   std::vector<std::pair<std::wstring, int>> filters() const override { return state().filters; }
   std::vector<std::wstring> navigations() const override { return state().navigations; }
   std::vector<std::wstring> executed_scripts() const override { return state().executed; }
+  std::vector<std::wstring> pages() const override { return state().pages; }
+  int reloads() const override { return state().reloads; }
 
   bool start_navigation(const std::wstring& uri) override {
     auto args = ComPtr<NavigationArgs>::adopt(new NavigationArgs(uri));
@@ -644,6 +689,14 @@ class Probe final : public zentario::testing::FakeEngine {
   }
   void request_close() override {
     if (state().on_close) state().on_close->Invoke(nullptr, nullptr);
+  }
+  void fail_process(int kind) override {
+    auto args = ComPtr<ProcessFailedArgs>::adopt(new ProcessFailedArgs(kind));
+    if (state().on_process_failed) state().on_process_failed->Invoke(nullptr, args.get());
+  }
+  void complete_navigation(bool success) override {
+    auto args = ComPtr<CompletedArgs>::adopt(new CompletedArgs(success));
+    if (state().on_completed) state().on_completed->Invoke(nullptr, args.get());
   }
   int request_resource(const std::wstring& uri, const std::wstring& method,
                        const HeaderList& headers, const std::string& body) override {
