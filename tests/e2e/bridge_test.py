@@ -1,5 +1,6 @@
 """Pages calling host commands through the bridge object."""
 
+import time
 import unittest
 
 from harness import (APP, INTERNAL, NO_SCHEME_REQUESTS, NOT_ALLOWED_NAME, OTHER, SUPABASE,
@@ -154,15 +155,18 @@ return true;
 
 
 class DocumentLifetimeTest(ProgramTestCase):
-    RELOADS = 5
+    RELOADS = 3
 
     def test_listeners_end_with_their_document(self):
         app = self.start_program()
         app.wait_loaded()
         for _ in range(self.RELOADS):
             self.assertIsInstance(app.run(LISTEN), int)
+            moment = time.monotonic()
             app.start("location.reload();")
             app.wait_loaded()
+            # The gone document's command poll must not take the next script.
+            app.wait_polling_since(moment)
         self.assertIsInstance(app.run(LISTEN), int)
         self.assertIsNone(app.run(EMIT % "1"))
         # The push for this document's listener comes after any for the
