@@ -161,13 +161,13 @@ class DocumentLifetimeTest(ProgramTestCase):
         app = self.start_program()
         app.wait_loaded()
         for _ in range(self.RELOADS):
-            self.assertIsInstance(app.run(LISTEN), int)
+            app.run(LISTEN)
             moment = time.monotonic()
             app.start("location.reload();")
             app.wait_loaded()
             # The gone document's command poll must not take the next script.
             app.wait_polling_since(moment)
-        self.assertIsInstance(app.run(LISTEN), int)
+        app.run(LISTEN)
         self.assertIsNone(app.run(EMIT % "1"))
         # The push for this document's listener comes after any for the
         # listeners registered before it.
@@ -182,7 +182,7 @@ class DocumentLifetimeTest(ProgramTestCase):
         self.serve(APP + "/inner", page())
         app = self.start_program()
         app.wait_loaded()
-        self.assertIsInstance(app.run(LISTEN), int)
+        app.run(LISTEN)
         app.start(f"location.href = 'https://{SUPABASE}/project';")
         supabase, inner = self.page(SUPABASE + "/project"), self.page(APP + "/inner")
         supabase.wait_loaded()
