@@ -167,11 +167,11 @@ class DocumentLifetimeTest(ProgramTestCase):
             app.wait_loaded()
             # The gone document's command poll must not take the next script.
             app.wait_polling_since(moment)
-        app.run(LISTEN)
-        self.assertIsNone(app.run(EMIT % "1"))
-        # The push for this document's listener comes after any for the
-        # listeners registered before it.
-        self.assertEqual(app.run("""
+        # One script in the last document: listen, emit once, and wait for
+        # this document's push, which comes after any for the listeners
+        # registered before it.
+        self.assertEqual(app.run(LISTEN.replace("return internals.invoke", "await internals.invoke") +
+                                 (EMIT % "1").replace("return ", "await ") + """
             while (window.pushes.length === 0) await new Promise((r) => setTimeout(r, 20));
             return [window.pushes, window.strayPushes];
         """), [[1], 0])
