@@ -38,10 +38,10 @@ url::Url address(std::string_view text) { return *url::Url::parse(text); }
 class ThrowingModule : public Module {
  public:
   explicit ThrowingModule(TaskRunner* workers = nullptr) : workers_(workers) {}
-  std::string_view name() const override { return "boom"; }
+  std::string_view name() const override { return "image"; }
   bool handle(Invocation& call) override {
-    if (call.command == "on_worker") {
-      spawn_answering(*workers_, call.answer, "plugin:boom|on_worker",
+    if (call.command == "rgba") {
+      spawn_answering(*workers_, call.answer, "plugin:image|rgba",
                       [] { throw std::runtime_error("worker fault"); });
       return true;
     }
@@ -49,9 +49,9 @@ class ThrowingModule : public Module {
     return true;
   }
   static void throw_for(const std::string& command) {
-    if (command == "bad_alloc") throw std::bad_alloc();
-    if (command == "runtime_error") throw std::runtime_error("module fault");
-    if (command == "int") throw 42;
+    if (command == "from_bytes") throw std::bad_alloc();
+    if (command == "from_path") throw std::runtime_error("module fault");
+    if (command == "new") throw 42;
   }
 
  private:
@@ -73,9 +73,9 @@ TEST(ExceptionBarrier, AModuleThatThrowsFailsItsCallOnly) {
     const char* text;
   };
   const Case cases[] = {
-      {"plugin:boom|bad_alloc", "plugin:boom|bad_alloc failed: out of memory"},
-      {"plugin:boom|runtime_error", "plugin:boom|runtime_error failed: module fault"},
-      {"plugin:boom|int", "plugin:boom|int failed: unknown failure"},
+      {"plugin:image|from_bytes", "plugin:image|from_bytes failed: out of memory"},
+      {"plugin:image|from_path", "plugin:image|from_path failed: module fault"},
+      {"plugin:image|new", "plugin:image|new failed: unknown failure"},
   };
   for (const auto& c : cases) {
     std::vector<Answer> answers;
@@ -95,13 +95,12 @@ TEST(ExceptionBarrier, WorkerTasksThatThrowAnswerTheirCall) {
   {
     WorkerPool workers(1);
     auto handler = handler_with(std::make_unique<ThrowingModule>(&workers));
-    handler->handle(
-        CallRequest{"plugin:boom|on_worker", 1, 2, kKey, address(kApp), Json::object(), {}},
-        std::make_shared<FakeWebView>(), make_answer_sink([&](Answer a) {
-          std::lock_guard lock(mutex);
-          answer = std::move(a);
-          done.notify_all();
-        }));
+    handler->handle(CallRequest{"plugin:image|rgba", 1, 2, kKey, address(kApp), Json::object(), {}},
+                    std::make_shared<FakeWebView>(), make_answer_sink([&](Answer a) {
+                      std::lock_guard lock(mutex);
+                      answer = std::move(a);
+                      done.notify_all();
+                    }));
     std::unique_lock lock(mutex);
     done.wait(lock, [&] { return answer.has_value(); });
     // The pool goes on serving after a task that threw without a call.
@@ -115,7 +114,7 @@ TEST(ExceptionBarrier, WorkerTasksThatThrowAnswerTheirCall) {
     done.wait(lock, [&] { return ran; });
   }
   ASSERT_TRUE(answer.has_value());
-  EXPECT_EQ(answer->value, Json("plugin:boom|on_worker failed: worker fault"));
+  EXPECT_EQ(answer->value, Json("plugin:image|rgba failed: worker fault"));
 }
 
 // A bridge whose module throws on both transports.
@@ -138,7 +137,7 @@ TEST_F(BridgeBarrierTest, BothTransportsAnswerTheFailure) {
   bridge_->handle_scheme_request(
       view_,
       host::SchemeRequest{"POST",
-                          "ipc://localhost/plugin%3Aboom%7Cbad_alloc",
+                          "ipc://localhost/plugin%3Aimage%7Cfrom_bytes",
                           {{"Content-Type", "application/json"},
                            {"Origin", "https://app.zentario.ai"},
                            {"Zentario-Callback", "11"},
@@ -148,17 +147,17 @@ TEST_F(BridgeBarrierTest, BothTransportsAnswerTheFailure) {
                           "main"},
       [&](host::SchemeResponse r) { responses.push_back(std::move(r)); });
   ASSERT_EQ(responses.size(), 1u);
-  EXPECT_EQ(responses[0].body, R"("plugin:boom|bad_alloc failed: out of memory")");
+  EXPECT_EQ(responses[0].body, R"("plugin:image|from_bytes failed: out of memory")");
 
   std::vector<std::string> replies;
   bridge_->handle_page_message(
       view_,
-      R"({"cmd":"plugin:boom|runtime_error","callback":1,"error":2,"payload":{},"__ZENTARIO_INVOKE_KEY__":")" +
+      R"({"cmd":"plugin:image|from_path","callback":1,"error":2,"payload":{},"__ZENTARIO_INVOKE_KEY__":")" +
           std::string(kKey) + "\"}",
       address(kApp), [&](std::string data) { replies.push_back(std::move(data)); });
   EXPECT_EQ(replies,
             std::vector<std::string>{
-                R"({"callback":2,"value":"plugin:boom|runtime_error failed: module fault"})"});
+                R"({"callback":2,"value":"plugin:image|from_path failed: module fault"})"});
 }
 
 TEST_F(BridgeBarrierTest, AMessageOverTheLimitIsRefusedToItsCallAtOnce) {
@@ -269,7 +268,7 @@ TEST(DocumentGenerations, TheBridgeEndsChannelsWhenTheHostReportsANewDocument) {
   std::optional<Channel> kept;
   struct Keeper : Module {
     std::optional<Channel>* kept;
-    std::string_view name() const override { return "keep"; }
+    std::string_view name() const override { return "event"; }
     bool handle(Invocation& call) override {
       *kept = *call.args.channel("handler");
       call.answer.resolve(nullptr);
@@ -288,7 +287,7 @@ TEST(DocumentGenerations, TheBridgeEndsChannelsWhenTheHostReportsANewDocument) {
   hooks.document_started(view);
   hooks.page_message(
       view,
-      R"({"cmd":"plugin:keep|it","callback":1,"error":2,"payload":{"handler":"__CHANNEL__:9"},)"
+      R"({"cmd":"plugin:event|listen","callback":1,"error":2,"payload":{"handler":"__CHANNEL__:9"},)"
       R"("__ZENTARIO_INVOKE_KEY__":")" +
           std::string(kKey) + "\"}",
       address(kApp), [](std::string) {});

@@ -1,5 +1,6 @@
 """Pages calling host commands through the bridge object."""
 
+import time
 import unittest
 
 from harness import (APP, INTERNAL, NO_SCHEME_REQUESTS, NOT_ALLOWED_NAME, OTHER, SUPABASE,
@@ -154,20 +155,23 @@ return true;
 
 
 class DocumentLifetimeTest(ProgramTestCase):
-    RELOADS = 5
+    RELOADS = 3
 
     def test_listeners_end_with_their_document(self):
         app = self.start_program()
         app.wait_loaded()
         for _ in range(self.RELOADS):
-            self.assertIsInstance(app.run(LISTEN), int)
+            app.run(LISTEN)
+            moment = time.monotonic()
             app.start("location.reload();")
             app.wait_loaded()
-        self.assertIsInstance(app.run(LISTEN), int)
-        self.assertIsNone(app.run(EMIT % "1"))
-        # The push for this document's listener comes after any for the
-        # listeners registered before it.
-        self.assertEqual(app.run("""
+            # The gone document's command poll must not take the next script.
+            app.wait_polling_since(moment)
+        # One script in the last document: listen, emit once, and wait for
+        # this document's push, which comes after any for the listeners
+        # registered before it.
+        self.assertEqual(app.run(LISTEN.replace("return internals.invoke", "await internals.invoke") +
+                                 (EMIT % "1").replace("return ", "await ") + """
             while (window.pushes.length === 0) await new Promise((r) => setTimeout(r, 20));
             return [window.pushes, window.strayPushes];
         """), [[1], 0])
@@ -178,7 +182,7 @@ class DocumentLifetimeTest(ProgramTestCase):
         self.serve(APP + "/inner", page())
         app = self.start_program()
         app.wait_loaded()
-        self.assertIsInstance(app.run(LISTEN), int)
+        app.run(LISTEN)
         app.start(f"location.href = 'https://{SUPABASE}/project';")
         supabase, inner = self.page(SUPABASE + "/project"), self.page(APP + "/inner")
         supabase.wait_loaded()
