@@ -82,8 +82,9 @@ void CallHandler::document_started(const host::WebView& view) {
 
 void CallHandler::dispatch_to_module(CallRequest& request, std::shared_ptr<host::WebView> view,
                                      std::vector<config::Grant> grants, AnswerSink sink) {
-  const auto [module_name, bare] = split_plugin_command(request.command);
-  std::string bare_command(bare);
+  const auto split = split_plugin_command(request.command);
+  const std::string_view module_name = split.module;
+  std::string bare_command(split.bare);
   Arguments arguments =
       std::holds_alternative<std::string>(request.arguments)
           ? Arguments(bare_command, std::move(std::get<std::string>(request.arguments)))

@@ -1,14 +1,14 @@
 #include "navigation/desktop_bridge_script.h"
 
-#include "bridge/bridge_scripts.h"
+#include "base/placeholder.h"
 #include "navigation/hand_off.h"
 #include "zentario_navigation_embedded.h"
 
 namespace zentario::navigation {
 
 std::string desktop_bridge_script() {
-  return bridge::fill_placeholder(std::string(embedded::desktop_bridge_js),
-                                  "__TEMPLATE_hand_off_schemes__", hand_off_schemes_json());
+  return fill_placeholder(embedded::desktop_bridge_js, "__TEMPLATE_hand_off_schemes__",
+                          hand_off_schemes_json());
 }
 
 }  // namespace zentario::navigation

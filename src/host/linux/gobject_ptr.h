@@ -22,6 +22,12 @@ GObjectPtr<T> adopt(T* object) {
   return GObjectPtr<T>(object);
 }
 
+// Adds a reference of its own ("transfer none" results that must outlive the call).
+template <typename T>
+GObjectPtr<T> retain(T* object) {
+  return GObjectPtr<T>(object ? static_cast<T*>(g_object_ref(object)) : nullptr);
+}
+
 struct GFreeDeleter {
   void operator()(gpointer memory) const { g_free(memory); }
 };
