@@ -102,7 +102,8 @@ else()
               "-DSHORTCUT_TOOL=$<TARGET_FILE:shortcut-app-id>" "-DVERSION=${PROJECT_VERSION}"
               "-DAPP_ID=${ZENTARIO_APP_ID}" "-DOUTFILE=${installer}"
               "-DLOADER=${ZENTARIO_WEBVIEW2_LOADER}" "${packaging_dir}/windows/installer.nsi"
-      DEPENDS zentario-ai-stripped shortcut-app-id "${packaging_dir}/windows/installer.nsi"
+      DEPENDS zentario-ai-stripped "${packaged_program}" shortcut-app-id
+              "${packaging_dir}/windows/installer.nsi"
               "${ZENTARIO_WEBVIEW2_LOADER}"
       COMMENT "Building the Windows installer")
     add_custom_target(windows-installer DEPENDS "${installer}")
