@@ -158,15 +158,20 @@ TEST_F(Win32MenuPresenter, EditItemsActOnTheFocusedTextField) {
   EXPECT_TRUE(pump_until([this] { return window_text(field) == L"tariozen"; }))
       << "field: " << ::testing::PrintToString(window_text(field));
 
-  SendMessageW(field, EM_SETSEL, 0, 0);
+  // Wine's edit field has no Ctrl+A of its own (Windows' has): what shows
+  // here is the field receiving the keys, Control held.
+  static WNDPROC field_procedure = nullptr;
+  static bool control_a = false;
+  control_a = false;
+  field_procedure = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+      field, GWLP_WNDPROC,
+      reinterpret_cast<LONG_PTR>(+[](HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+        if (message == WM_KEYDOWN && wparam == 'A' && GetKeyState(VK_CONTROL) < 0) control_a = true;
+        return CallWindowProcW(field_procedure, window, message, wparam, lparam);
+      })));
   choose(0, 3);  // Select All
-  DWORD start = 1, end = 0;
-  EXPECT_TRUE(pump_until([&] {
-    SendMessageW(field, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
-                 reinterpret_cast<LPARAM>(&end));
-    return start == 0 && end == 8;
-  })) << start
-      << "-" << end;
+  EXPECT_TRUE(pump_until([] { return control_a; })) << "no Ctrl+A reached the field";
+  SetWindowLongPtrW(field, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(field_procedure));
   EXPECT_THAT(activated, ElementsAre("Copy", "Cut", "Paste", "SelectAll"));
 }
 
