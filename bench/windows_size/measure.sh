@@ -23,29 +23,26 @@ objdump=${OBJDUMP:-x86_64-w64-mingw32-objdump}
 
 # objdump -h lists "Idx Name Size VMA LMA File-off Algn"; sizes are hex.
 by_group() {
-  "$objdump" -h "$1" | awk '
-    $1 ~ /^[0-9]+$/ && NF >= 7 {
-      name = $2; size = strtonum("0x" $3)
-      if (name == ".text") group = ".text"
-      else if (name == ".rdata") group = ".rdata"
-      else if (name == ".data" || name == ".bss" || name == ".tls") group = ".data .bss .tls"
-      else if (name == ".pdata" || name == ".xdata") group = ".pdata .xdata"
-      else if (name == ".rsrc") group = ".rsrc"
-      else if (name ~ /^\.debug/) group = ".debug*"
-      else group = "others"
-      sizes[group] += size
-      if (group == "others") names[name] = 1
-    }
-    END {
-      split(".text;.rdata;.data .bss .tls;.pdata .xdata;.rsrc;.debug*;others", order, ";")
-      for (i = 1; i <= 7; i++) {
-        g = order[i]
-        if (!(g in sizes)) continue
-        extra = ""
-        if (g == "others") { for (n in names) extra = extra " " n; extra = " (" substr(extra, 2) ")" }
-        printf "  %-16s %9d bytes %8.1f KiB%s\n", g, sizes[g], sizes[g] / 1024, extra
-      }
-    }'
+  declare -A sizes=()
+  local others="" idx name size group
+  while read -r idx name size _; do
+    [[ $idx =~ ^[0-9]+$ ]] || continue
+    case $name in
+      .text | .rdata | .rsrc) group=$name ;;
+      .data | .bss | .tls) group=".data .bss .tls" ;;
+      .pdata | .xdata) group=".pdata .xdata" ;;
+      .debug*) group=".debug*" ;;
+      *) group=others; others="$others $name" ;;
+    esac
+    sizes[$group]=$(( ${sizes[$group]:-0} + 16#$size ))
+  done < <("$objdump" -h "$1")
+  for group in .text .rdata ".data .bss .tls" ".pdata .xdata" .rsrc ".debug*" others; do
+    [ -n "${sizes[$group]:-}" ] || continue
+    local extra=""
+    [ "$group" = others ] && extra=" ($(echo $others))"
+    printf '  %-16s %9d bytes %8.1f KiB%s\n' "$group" "${sizes[$group]}" \
+      "$(echo "${sizes[$group]} / 1024" | bc -l)" "$extra"
+  done
 }
 
 for file in "$unstripped" "$stripped"; do
