@@ -1,9 +1,10 @@
 # Installation layout and packages.
 # Linux: `cmake --install` lays out an FHS tree (program, desktop entry named
 # after the application identifier, hicolor icons, AppStream metainfo) and
-# CPack makes a .deb of it. Windows: the program and a read-me at the root of
-# the prefix, packed as a .zip; the per-user installer is built by makensis
-# from packaging/windows (target `windows-installer`).
+# CPack makes a .deb of it. Windows: the stripped program, WebView2Loader.dll
+# and a read-me at the root of the prefix, packed as a .zip; the per-user
+# installer is built by makensis from packaging/windows (target
+# `windows-installer`).
 set(ZENTARIO_PRODUCT_NAME "ZENTARIO AI")
 set(packaging_dir "${ZENTARIO_ROOT}/packaging")
 
@@ -48,24 +49,38 @@ if(ZENTARIO_PLATFORM STREQUAL "linux")
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_STRIP_FILES ON)
 else()
-  install(TARGETS zentario-ai RUNTIME DESTINATION ".")
+  # Both packages carry the program without its symbol table; the build's own
+  # copy keeps it for debugging.
+  set(packaged_program "${CMAKE_BINARY_DIR}/package/zentario-ai.exe")
+  add_custom_command(
+    OUTPUT "${packaged_program}"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/package"
+    COMMAND "${CMAKE_STRIP}" --strip-all -o "${packaged_program}" "$<TARGET_FILE:zentario-ai>"
+    DEPENDS zentario-ai
+    COMMENT "Stripping the program for the packages"
+    VERBATIM)
+  add_custom_target(zentario-ai-stripped ALL DEPENDS "${packaged_program}")
+  install(PROGRAMS "${packaged_program}" DESTINATION ".")
   install(FILES "${packaging_dir}/windows/README.txt" DESTINATION ".")
   # Microsoft's WebView2Loader.dll (x64, from the WebView2 SDK) is not part of
-  # the runtime; the program loads it from its own folder. It is not kept in
-  # this repository: a release build names the file here, and both packages
-  # carry it beside the program.
+  # the runtime; the program loads it from its own folder, and without it every
+  # user is told the runtime is missing. It is not kept in this repository: the
+  # build names the file, and both packages carry it beside the program. The
+  # program alone builds without it; the packages refuse to.
   set(ZENTARIO_WEBVIEW2_LOADER "" CACHE FILEPATH
       "WebView2Loader.dll (x64) to ship beside zentario-ai.exe in the Windows packages")
+  set(loader_missing_message
+      "The Windows packages need WebView2Loader.dll (x64, from the WebView2 SDK) beside the "
+      "program: configure with -DZENTARIO_WEBVIEW2_LOADER=<path to WebView2Loader.dll>.")
+  string(CONCAT loader_missing_message ${loader_missing_message})
   if(ZENTARIO_WEBVIEW2_LOADER)
     if(NOT EXISTS "${ZENTARIO_WEBVIEW2_LOADER}")
       message(FATAL_ERROR "ZENTARIO_WEBVIEW2_LOADER names a missing file: ${ZENTARIO_WEBVIEW2_LOADER}")
     endif()
     install(FILES "${ZENTARIO_WEBVIEW2_LOADER}" DESTINATION "." RENAME "WebView2Loader.dll")
-    set(installer_loader "-DLOADER=${ZENTARIO_WEBVIEW2_LOADER}")
   else()
-    message(STATUS "Windows packages without WebView2Loader.dll (set ZENTARIO_WEBVIEW2_LOADER "
-                   "for a release)")
-    set(installer_loader "")
+    # Checked when installing, so the zip (CPack installs first) fails too.
+    install(CODE "message(FATAL_ERROR \"${loader_missing_message}\")")
   endif()
   set(CPACK_GENERATOR "ZIP")
   set(CPACK_PACKAGE_NAME "zentario-ai")
@@ -79,17 +94,29 @@ else()
   target_link_libraries(shortcut-app-id PRIVATE zentario_base ole32 propsys shlwapi uuid)
 
   find_program(MAKENSIS makensis)
-  if(MAKENSIS)
+  if(MAKENSIS AND ZENTARIO_WEBVIEW2_LOADER)
     set(installer "${CMAKE_BINARY_DIR}/zentario-ai-${PROJECT_VERSION}-setup.exe")
     add_custom_command(
       OUTPUT "${installer}"
-      COMMAND "${MAKENSIS}" -V2 "-DEXE=$<TARGET_FILE:zentario-ai>"
+      COMMAND "${MAKENSIS}" -V2 "-DEXE=${packaged_program}"
               "-DSHORTCUT_TOOL=$<TARGET_FILE:shortcut-app-id>" "-DVERSION=${PROJECT_VERSION}"
-              "-DAPP_ID=${ZENTARIO_APP_ID}" "-DOUTFILE=${installer}" ${installer_loader}
+              "-DAPP_ID=${ZENTARIO_APP_ID}" "-DOUTFILE=${installer}"
+              "-DLOADER=${ZENTARIO_WEBVIEW2_LOADER}" "${packaging_dir}/windows/installer.nsi"
+      DEPENDS zentario-ai-stripped "${packaged_program}" shortcut-app-id
               "${packaging_dir}/windows/installer.nsi"
-      DEPENDS zentario-ai shortcut-app-id "${packaging_dir}/windows/installer.nsi"
+              "${ZENTARIO_WEBVIEW2_LOADER}"
       COMMENT "Building the Windows installer")
     add_custom_target(windows-installer DEPENDS "${installer}")
+  else()
+    if(MAKENSIS)
+      set(why "${loader_missing_message}")
+    else()
+      set(why "The Windows installer needs makensis (NSIS), which was not found.")
+    endif()
+    add_custom_target(windows-installer
+      COMMAND "${CMAKE_COMMAND}" -E echo "error: ${why}"
+      COMMAND "${CMAKE_COMMAND}" -E false
+      VERBATIM)
   endif()
 endif()
 

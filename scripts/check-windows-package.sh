@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Builds the Windows packages and checks them under Wine the way a user meets
-# them: the portable .zip holds the program and its read-me; the installer
-# installs silently for the current user, leaves a Start-menu shortcut, the
-# installed program starts (and, as Wine has no WebView2 runtime, shows the
-# runtime-missing dialog); the silent uninstall removes what it installed.
+# them: without WebView2Loader.dll the packages refuse to build, saying why;
+# with it, the portable .zip holds the stripped program, the loader and the
+# read-me; the installer installs silently for the current user, leaves a
+# Start-menu shortcut, the installed program starts with the loader beside
+# it; the silent uninstall removes what it installed.
+# The loader is the one the build folder names (ZENTARIO_WEBVIEW2_LOADER), or
+# else the engine double's stand-in built by the tests (Microsoft's is not in
+# this repository); with the stand-in the installed program opens its window,
+# with Microsoft's it shows the runtime-missing dialog (Wine has no runtime).
 # Usage: scripts/check-windows-package.sh [build folder]   (default build/windows)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,7 +19,34 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 scripts/wine-session.sh start "$WINEPREFIX"
 
-cmake --build "$build" --target zentario-ai windows-installer
+configured=$(sed -n 's/^ZENTARIO_WEBVIEW2_LOADER:FILEPATH=//p' "$build/CMakeCache.txt")
+set_loader() { cmake -S . -B "$build" "-DZENTARIO_WEBVIEW2_LOADER=$1" >/dev/null; }
+trap 'set_loader "$configured"' EXIT
+
+# Without the loader: both packages fail and name what is missing.
+set_loader ""
+cmake --build "$build" --target zentario-ai-stripped >/dev/null
+if output=$(cmake --build "$build" --target windows-installer 2>&1); then
+  echo "the installer was built without WebView2Loader.dll" >&2
+  exit 1
+fi
+grep -q "ZENTARIO_WEBVIEW2_LOADER" <<<"$output" || { echo "$output" >&2; exit 1; }
+if output=$(cd "$build" && cpack -G ZIP 2>&1); then
+  echo "the zip was built without WebView2Loader.dll" >&2
+  exit 1
+fi
+grep -q "ZENTARIO_WEBVIEW2_LOADER" <<<"$output" || { echo "$output" >&2; exit 1; }
+echo "without WebView2Loader.dll both packages refuse to build"
+
+loader=$configured
+stand_in=0
+if [ -z "$loader" ]; then
+  cmake --build "$build" --target fake_webview2_loader >/dev/null
+  loader=$root/$build/tests/windows/engine_double/WebView2Loader.dll
+  stand_in=1
+fi
+set_loader "$loader"
+cmake --build "$build" --target zentario-ai-stripped windows-installer
 (cd "$build" && cpack -G ZIP >/dev/null)
 zip=$(ls -t "$build"/zentario-ai-*-windows-x64.zip | head -1)
 installer=$(ls -t "$build"/zentario-ai-*-setup.exe | head -1)
@@ -23,6 +55,14 @@ echo "installer: $installer ($(du -k "$installer" | cut -f1) KiB)"
 listing=$(unzip -l "$zip")
 grep -q " zentario-ai.exe$" <<<"$listing"
 grep -q " README.txt$" <<<"$listing"
+unzip -p "$zip" WebView2Loader.dll | cmp -s - "$loader" ||
+  { echo "the zip does not carry $loader as WebView2Loader.dll" >&2; exit 1; }
+# Shipped without symbols (the build's own copy keeps them).
+symbols=$(unzip -p "$zip" zentario-ai.exe >"$build/package/from-zip.exe" &&
+  x86_64-w64-mingw32-nm "$build/package/from-zip.exe" 2>&1 || true)
+rm -f "$build/package/from-zip.exe"
+grep -q "no symbols" <<<"$symbols" || { echo "the zip's program is not stripped" >&2; exit 1; }
+echo "the zip holds the stripped program, WebView2Loader.dll and the read-me"
 
 windows_path() { wine cmd /c "echo $1" 2>/dev/null | tr -d '\r'; }
 unix_path() { winepath -u "$1" 2>/dev/null; }
@@ -32,6 +72,8 @@ shortcut=$(unix_path "$(windows_path '%APPDATA%')\\Microsoft\\Windows\\Start Men
 wine "$installer" /S </dev/null >/dev/null 2>&1
 test -f "$install_dir/zentario-ai.exe" || { echo "not installed at $install_dir" >&2; exit 1; }
 test -f "$install_dir/uninstall.exe"
+cmp -s "$install_dir/WebView2Loader.dll" "$loader" ||
+  { echo "WebView2Loader.dll not installed beside the program" >&2; exit 1; }
 test -f "$shortcut" || { echo "no Start-menu shortcut at $shortcut" >&2; exit 1; }
 if iconv -f UTF-16LE -t UTF-8 <"$shortcut" 2>/dev/null | grep -aq "ai.zentario.desktop"; then
   echo "shortcut carries the AppUserModelID"
@@ -39,17 +81,35 @@ else
   echo "note: this Wine does not store the shortcut's AppUserModelID (Windows does)"
 fi
 
-# The installed program starts: without WebView2 it shows its dialog, which
-# Return dismisses, and ends. The session's Wine server has no display, so
-# this runs in a server of its own started on the virtual one.
+# The installed program starts and loads the loader beside it: the stand-in
+# opens the window (closed as a user would), Microsoft's loader finds no
+# runtime and the program shows its dialog, which Return dismisses. The
+# session's Wine server has no display, so this runs in a server of its own
+# started on the virtual one.
 scripts/wine-session.sh stop "$WINEPREFIX"
 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash -c '
   wine "$0/zentario-ai.exe" </dev/null >/dev/null 2>&1 & pid=$!
-  if ! timeout 120 xdotool search --sync --name "^Error$" >/dev/null; then kill $pid; exit 1; fi
-  sleep 1; xdotool key Return
-  for _ in $(seq 60); do kill -0 $pid 2>/dev/null || exit 0; sleep 1; done
-  kill $pid; exit 1' "$install_dir"
-echo "installed program started and showed the runtime-missing dialog"
+  if [ "$1" = 1 ]; then
+    if ! timeout 120 xdotool search --sync --name "^ZENTARIO AI$" >/dev/null; then kill $pid; exit 1; fi
+    wine taskkill /im zentario-ai.exe >/dev/null 2>&1
+  else
+    if ! timeout 120 xdotool search --sync --name "^Error$" >/dev/null; then kill $pid; exit 1; fi
+    sleep 1; xdotool key Return
+  fi
+  # Closed, the program ends with status 0; after the dialog, with its fatal ending.
+  for _ in $(seq 60); do
+    if ! kill -0 $pid 2>/dev/null; then
+      status=0; wait $pid || status=$?
+      if [ "$1" = 1 ]; then exit $status; else exit 0; fi
+    fi
+    sleep 1
+  done
+  kill $pid; exit 1' "$install_dir" "$stand_in"
+if [ "$stand_in" = 1 ]; then
+  echo "installed program started with the loader beside it and opened its window"
+else
+  echo "installed program started and showed the runtime-missing dialog"
+fi
 wineserver -k 2>/dev/null || true
 scripts/wine-session.sh start "$WINEPREFIX"
 

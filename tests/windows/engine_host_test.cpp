@@ -197,7 +197,32 @@ TEST_F(EngineHostTest, EquipsTheViewBeforeTheFirstNavigation) {
   EXPECT_EQ(scripts[2], L"window.second = 2;");
   EXPECT_THAT(engine().filters(), ElementsAre(Pair(L"http://ipc.localhost/*", 0),
                                               Pair(L"http://zentario.localhost/*", 0)));
+  // With the filter that covers workers' requests too.
+  EXPECT_THAT(engine().filters_with_source_kinds(),
+              ElementsAre(Pair(L"http://ipc.localhost/*", 0xFFFFFFFFu),
+                          Pair(L"http://zentario.localhost/*", 0xFFFFFFFFu)));
   EXPECT_THAT(engine().navigations(), ElementsAre(L"https://app.example/start"));
+}
+
+TEST_F(EngineHostTest, ARuntimeWithoutTheNewerInterfacesGetsTheOlderFilter) {
+  engine().offer_newer_interfaces(false);
+  ASSERT_TRUE(open());
+  EXPECT_THAT(engine().filters(), ElementsAre(Pair(L"http://ipc.localhost/*", 0),
+                                              Pair(L"http://zentario.localhost/*", 0)));
+  EXPECT_THAT(engine().filters_with_source_kinds(), ElementsAre());
+  EXPECT_EQ(engine().allow_external_drop(), -1);
+  EXPECT_THAT(engine().navigations(), ElementsAre(L"https://app.example/start"));
+}
+
+// The host's target covers the windows that exist when the view starts; a
+// window the engine makes later must not take drops for the page either.
+TEST_F(EngineHostTest, WindowsTheEngineMakesLaterTakeNoDropsForThePage) {
+  ASSERT_TRUE(open());
+  EXPECT_EQ(engine().allow_external_drop(), FALSE);
+  HWND late = engine().create_late_child_window();
+  ASSERT_NE(late, nullptr);
+  EXPECT_EQ(GetParent(late), host_->native_main_window()->web_view);
+  EXPECT_FALSE(engine().engine_target_on(late));
 }
 
 TEST_F(EngineHostTest, PlacesTheViewInAChildWindowFillingTheClientArea) {

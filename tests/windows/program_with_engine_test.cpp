@@ -1,7 +1,7 @@
 // The whole program with the engine double beside it: it opens its one window
-// with the page scripts in their order, loads the application address, and
-// ends with status 0 when the window is closed. A second start hands over to
-// the first.
+// with the page scripts in their order, loads the application address, hands
+// a link the page sends out to the user's browser, and ends with status 0
+// when the window is closed. A second start hands over to the first.
 #include <windows.h>
 // After windows.h, which they need.
 #include <knownfolders.h>
@@ -91,7 +91,25 @@ bool eventually(Condition condition) {
   return condition();
 }
 
-TEST(ProgramWithEngine, OpensTheWindowWithThePageScriptsAndEndsWhenItCloses) {
+// A click on a link to another site, as the desktop bridge script turns it
+// into a navigation: 'zentario-open:' + encodeURIComponent(address).
+constexpr char kLinkAddress[] = "https://example.org/docs?q=1&lang=fr";
+constexpr wchar_t kLinkNavigation[] =
+    L"zentario-open:https%3A%2F%2Fexample.org%2Fdocs%3Fq%3D1%26lang%3Dfr";
+
+// Wine's browser launcher hands each address to a recorder instead of a browser.
+void record_opened_addresses() {
+  const std::wstring recorder = OPEN_RECORDER;
+  for (const wchar_t* list : {L"Browsers", L"Mailers"}) {
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Wine\\WineBrowser", list, REG_SZ,
+                              recorder.c_str(),
+                              static_cast<DWORD>((recorder.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+  }
+  DeleteFileW(OPENED_LOG);
+}
+
+TEST(ProgramWithEngine, OpensTheWindowWithThePageScriptsFollowsALinkOutAndEndsWhenItCloses) {
   std::filesystem::remove(placement_file());
   wchar_t own_path[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, own_path, MAX_PATH);
@@ -100,6 +118,8 @@ TEST(ProgramWithEngine, OpensTheWindowWithThePageScriptsAndEndsWhenItCloses) {
   std::filesystem::remove_all(journal);
   std::filesystem::create_directories(journal);
   SetEnvironmentVariableW(L"ZENTARIO_ENGINE_JOURNAL", journal.wstring().c_str());
+  SetEnvironmentVariableW(L"ZENTARIO_ENGINE_PAGE_NAVIGATES", kLinkNavigation);
+  record_opened_addresses();
 
   zentario::testing::Child program(L"zentario-ai.exe");
   ASSERT_TRUE(program.started());
@@ -136,10 +156,22 @@ TEST(ProgramWithEngine, OpensTheWindowWithThePageScriptsAndEndsWhenItCloses) {
   }
   EXPECT_GE(module_scripts, 2) << "the opener's and the notifications' scripts";
 
+  // The link: the desktop bridge script makes the navigation, the policy
+  // cancels it and the opener hands the address to the browser.
+  EXPECT_THAT(scripts.back(), HasSubstr("'zentario-open:' + encodeURIComponent(address)"));
+  std::string opened;
+  for (int attempt = 0; attempt < 1200 && opened.find('\n') == std::string::npos; ++attempt) {
+    opened = read_file(OPENED_LOG);
+    if (opened.find('\n') == std::string::npos) Sleep(100);
+  }
+  EXPECT_EQ(opened, std::string(kLinkAddress) + "\n");
+  EXPECT_THAT(read_file(journal / L"page-navigations.txt"), HasSubstr(" cancelled\n"));
+
   PostMessageW(window, WM_CLOSE, 0, 0);
   const auto result = program.wait();
   EXPECT_EQ(result.exit_status, 0u) << result.output;
   SetEnvironmentVariableW(L"ZENTARIO_ENGINE_JOURNAL", nullptr);
+  SetEnvironmentVariableW(L"ZENTARIO_ENGINE_PAGE_NAVIGATES", nullptr);
 }
 
 TEST(ProgramWithEngine, ASecondStartRestoresTheFirstWindowAndEnds) {

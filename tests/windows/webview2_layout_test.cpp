@@ -309,6 +309,18 @@ std::vector<Interface> documented_layout() {
        "c10e7f7b-b585-46f0-a623-8befbf3e4ee0",
        ICoreWebView2Deferral::kIid,
        {M(ICoreWebView2Deferral, Complete, 3)}},
+      {"Controller4",
+       "97d418d5-a426-4e49-a151-e1a10f327d9e",
+       ICoreWebView2Controller4::kIid,
+       {M(ICoreWebView2Controller4, get_CoreWebView2, 25),
+        M(ICoreWebView2Controller4, get_AllowExternalDrop, 36),
+        M(ICoreWebView2Controller4, put_AllowExternalDrop, 37)}},
+      {"CoreWebView2_22",
+       "db75dfc7-a857-4632-a398-6969dde26c0a",
+       ICoreWebView2_22::kIid,
+       {M(ICoreWebView2_22, remove_WindowCloseRequested, 60),
+        M(ICoreWebView2_22, AddWebResourceRequestedFilterWithRequestSourceKinds, 123),
+        M(ICoreWebView2_22, RemoveWebResourceRequestedFilterWithRequestSourceKinds, 124)}},
   };
 }
 

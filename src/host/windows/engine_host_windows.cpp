@@ -137,6 +137,9 @@ class WindowsEngineHost final : public EngineHost {
   void run() override {
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+      if (native_.window != nullptr && native_.accelerators != nullptr &&
+          TranslateAcceleratorW(native_.window, native_.accelerators, &message))
+        continue;
       TranslateMessage(&message);
       DispatchMessageW(&message);
     }
@@ -178,6 +181,13 @@ class WindowsEngineHost final : public EngineHost {
     GetClientRect(window_->view_container(), &bounds);
     (*controller)->put_Bounds(bounds);
     (*controller)->put_IsVisible(TRUE);
+    // The host's drop target sits on the windows the engine has now; the
+    // engine's own drop handling would take drops on windows it makes later.
+    // Turned off where the runtime allows, no drop reaches the page.
+    if (view_->hooks().drag) {
+      if (auto external = controller->query<webview2::ICoreWebView2Controller4>())
+        external->put_AllowExternalDrop(FALSE);
+    }
     if (auto attached =
             view_->attach(environment_, std::move(*controller), page_scripts(options.page_scripts));
         !attached)

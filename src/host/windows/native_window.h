@@ -9,6 +9,7 @@ namespace zentario::host {
 struct NativeWindow {
   HWND window = nullptr;
   HWND web_view = nullptr;  // the child window holding the engine; null once the page closed itself
+  HACCEL accelerators = nullptr;  // the window menu's shortcuts, kept by the menu presenter
 };
 
 }  // namespace zentario::host

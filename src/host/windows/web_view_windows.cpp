@@ -148,11 +148,17 @@ Expected<void> WindowsWebView::connect_events() {
       });
   if (auto added = check(view_->add_WebResourceRequested(resources.get(), &token)); !added)
     return added;
+  // The older filter covers the documents' requests only; where the runtime
+  // has the newer one, workers' requests to the internal hosts come too.
+  const auto with_kinds = view_.query<ICoreWebView2_22>();
   for (const wchar_t* filter : kSchemeFilters) {
-    if (auto added = check(
-            view_->AddWebResourceRequestedFilter(filter, COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL));
-        !added)
-      return added;
+    const HRESULT result =
+        with_kinds
+            ? with_kinds->AddWebResourceRequestedFilterWithRequestSourceKinds(
+                  filter, COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL,
+                  COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL)
+            : view_->AddWebResourceRequestedFilter(filter, COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+    if (auto added = check(result); !added) return added;
   }
   return {};
 }

@@ -67,6 +67,14 @@ enum COREWEBVIEW2_SCROLLBAR_STYLE : std::int32_t {
   COREWEBVIEW2_SCROLLBAR_STYLE_DEFAULT = 0,
   COREWEBVIEW2_SCROLLBAR_STYLE_FLUENT_OVERLAY = 1,
 };
+// Bit flags: which requesters' requests a filter covers.
+enum COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS : std::uint32_t {
+  COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_NONE = 0x0,
+  COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_DOCUMENT = 0x1,
+  COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_SHARED_WORKER = 0x2,
+  COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_SERVICE_WORKER = 0x4,
+  COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL = 0xFFFFFFFF,
+};
 enum COREWEBVIEW2_WEB_RESOURCE_CONTEXT : std::int32_t {
   COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL = 0,
   COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT = 1,
@@ -520,8 +528,6 @@ struct ICoreWebView2WebResourceRequestedEventArgs : IUnknown {
   get_ResourceContext(COREWEBVIEW2_WEB_RESOURCE_CONTEXT* context) = 0;
 };
 
-#undef ZENTARIO_WV2_IID
-
 // The loader's exports, looked up with GetProcAddress in WebView2Loader.dll.
 using CreateEnvironmentWithOptionsFn = HRESULT(WINAPI*)(
     PCWSTR browser_folder, PCWSTR user_data_folder, ICoreWebView2EnvironmentOptions* options,
@@ -531,6 +537,79 @@ using GetAvailableBrowserVersionFn = HRESULT(WINAPI*)(PCWSTR browser_folder, LPW
 inline constexpr char kCreateEnvironmentWithOptions[] = "CreateCoreWebView2EnvironmentWithOptions";
 inline constexpr char kGetAvailableBrowserVersion[] =
     "GetAvailableCoreWebView2BrowserVersionString";
+
+// ---- Later versions of the controller and the web view ----
+// Each numbered interface extends the one before it, so its own methods come
+// after all of theirs. The ones between that this host never calls hold their
+// slots unnamed (answering E_NOTIMPL where a double leaves them).
+
+#define ZENTARIO_WV2_SLOT(n) \
+  virtual HRESULT STDMETHODCALLTYPE unused_slot_##n() { return E_NOTIMPL; }
+
+// ICoreWebView2Controller2 (slots 26-27) and ICoreWebView2Controller3 (28-35),
+// then its own.
+struct ICoreWebView2Controller4 : ICoreWebView2Controller {
+  ZENTARIO_WV2_IID("97d418d5-a426-4e49-a151-e1a10f327d9e");
+  ZENTARIO_WV2_SLOT(26)
+  ZENTARIO_WV2_SLOT(27)
+  ZENTARIO_WV2_SLOT(28)
+  ZENTARIO_WV2_SLOT(29)
+  ZENTARIO_WV2_SLOT(30)
+  ZENTARIO_WV2_SLOT(31)
+  ZENTARIO_WV2_SLOT(32)
+  ZENTARIO_WV2_SLOT(33)
+  ZENTARIO_WV2_SLOT(34)
+  ZENTARIO_WV2_SLOT(35)
+  // Whether the engine takes drops from outside its bounds (TRUE unless set).
+  virtual HRESULT STDMETHODCALLTYPE get_AllowExternalDrop(BOOL* value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_AllowExternalDrop(BOOL value) = 0;
+};
+
+// ICoreWebView2_2 to ICoreWebView2_21 (slots 61-122: 7, 5, 4, 2, 1, 1, 7, 9,
+// 2, 3, 3, 1, 3, 4, 3, 1, 2, 2, 1, 1 methods), then its own.
+struct ICoreWebView2_22 : ICoreWebView2 {
+  ZENTARIO_WV2_IID("db75dfc7-a857-4632-a398-6969dde26c0a");
+#define ZENTARIO_WV2_TEN_SLOTS(tens) \
+  ZENTARIO_WV2_SLOT(tens##0)         \
+  ZENTARIO_WV2_SLOT(tens##1)         \
+  ZENTARIO_WV2_SLOT(tens##2)         \
+  ZENTARIO_WV2_SLOT(tens##3)         \
+  ZENTARIO_WV2_SLOT(tens##4)         \
+  ZENTARIO_WV2_SLOT(tens##5)         \
+  ZENTARIO_WV2_SLOT(tens##6)         \
+  ZENTARIO_WV2_SLOT(tens##7)         \
+  ZENTARIO_WV2_SLOT(tens##8)         \
+  ZENTARIO_WV2_SLOT(tens##9)
+  ZENTARIO_WV2_SLOT(61)
+  ZENTARIO_WV2_SLOT(62)
+  ZENTARIO_WV2_SLOT(63)
+  ZENTARIO_WV2_SLOT(64)
+  ZENTARIO_WV2_SLOT(65)
+  ZENTARIO_WV2_SLOT(66)
+  ZENTARIO_WV2_SLOT(67)
+  ZENTARIO_WV2_SLOT(68)
+  ZENTARIO_WV2_SLOT(69)
+  ZENTARIO_WV2_TEN_SLOTS(7)
+  ZENTARIO_WV2_TEN_SLOTS(8)
+  ZENTARIO_WV2_TEN_SLOTS(9)
+  ZENTARIO_WV2_TEN_SLOTS(10)
+  ZENTARIO_WV2_TEN_SLOTS(11)
+  ZENTARIO_WV2_SLOT(120)
+  ZENTARIO_WV2_SLOT(121)
+  ZENTARIO_WV2_SLOT(122)
+#undef ZENTARIO_WV2_TEN_SLOTS
+  // As AddWebResourceRequestedFilter, for the requesters named in the flags
+  // (the older method covers documents only, not workers).
+  virtual HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilterWithRequestSourceKinds(
+      LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
+      COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS kinds) = 0;
+  virtual HRESULT STDMETHODCALLTYPE RemoveWebResourceRequestedFilterWithRequestSourceKinds(
+      LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
+      COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS kinds) = 0;
+};
+
+#undef ZENTARIO_WV2_SLOT
+#undef ZENTARIO_WV2_IID
 
 }  // namespace zentario::host::webview2
 

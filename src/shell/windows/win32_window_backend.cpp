@@ -52,6 +52,7 @@ class Win32WindowBackend : public WindowBackend {
     if (hwnd() != nullptr)
       SetWindowSubclass(hwnd(), &Win32WindowBackend::subclass, kSubclassId,
                         reinterpret_cast<DWORD_PTR>(this));
+    active_ = hwnd() != nullptr && GetForegroundWindow() == hwnd();
   }
   ~Win32WindowBackend() override {
     if (hwnd() != nullptr) RemoveWindowSubclass(hwnd(), &Win32WindowBackend::subclass, kSubclassId);
@@ -198,12 +199,16 @@ class Win32WindowBackend : public WindowBackend {
       case WM_SIZE:
         self->notify(WindowChange::Resized);
         break;
-      case WM_SETFOCUS:
-        self->notify(WindowChange::Focused);
+      case WM_ACTIVATE: {
+        // The top-level window's activation, not keyboard focus: focus moves
+        // to the engine's child window inside an active window all the time.
+        const bool active = LOWORD(wparam) != WA_INACTIVE;
+        if (active != self->active_) {
+          self->active_ = active;
+          self->notify(active ? WindowChange::Focused : WindowChange::Blurred);
+        }
         break;
-      case WM_KILLFOCUS:
-        self->notify(WindowChange::Blurred);
-        break;
+      }
       case WM_SETTINGCHANGE:
         if (lparam != 0 && lstrcmpW(reinterpret_cast<LPCWSTR>(lparam), L"ImmersiveColorSet") == 0) {
           self->notify(WindowChange::ThemeChanged);
@@ -219,6 +224,7 @@ class Win32WindowBackend : public WindowBackend {
   }
 
   host::NativeWindow* native_;
+  bool active_ = false;
   std::vector<std::function<void(WindowChange)>> listeners_;
 };
 

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -61,6 +62,20 @@ class FakeEngine {
   virtual std::map<std::wstring, BOOL> settings() const = 0;
   virtual std::vector<std::wstring> scripts() const = 0;
   virtual std::vector<std::pair<std::wstring, int>> filters() const = 0;
+  // Filters added with request source kinds (the newer method), with the kinds.
+  virtual std::vector<std::pair<std::wstring, std::uint32_t>> filters_with_source_kinds() const = 0;
+  // Whether the controller and the view answer for their newer interfaces
+  // (the external-drop switch, the filter with source kinds); they do unless
+  // told otherwise after reset(), as an older runtime would not.
+  virtual void offer_newer_interfaces(bool offered) = 0;
+  // What the host set for external drops: -1 never set, else the BOOL.
+  virtual int allow_external_drop() const = 0;
+  // A child window the engine creates after it started, in the controller's
+  // parent, taking drops itself unless external drops are off. Returns it.
+  virtual HWND create_late_child_window() = 0;
+  // Whether the engine's own drop target (one that hands drops to the page)
+  // is registered on that window.
+  virtual bool engine_target_on(HWND window) const = 0;
   virtual std::vector<std::wstring> navigations() const = 0;
   virtual std::vector<std::wstring> executed_scripts() const = 0;
   // Documents given as text (NavigateToString), and how often Reload came.

@@ -7,6 +7,7 @@
 #include <objbase.h>
 #include <shlwapi.h>
 
+#include <cstdint>
 #include <cwchar>
 #include <deque>
 #include <functional>
@@ -79,6 +80,15 @@ void journal(const std::wstring& file, const std::wstring& text, bool append) {
   DWORD written = 0;
   WriteFile(out, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
   CloseHandle(out);
+}
+
+// When ZENTARIO_ENGINE_PAGE_NAVIGATES names an address, the page asks to go
+// there once the first document is loading (as a script setting
+// location.href does), and the outcome is journalled.
+std::wstring page_navigation() {
+  wchar_t address[2048] = {};
+  const DWORD length = GetEnvironmentVariableW(L"ZENTARIO_ENGINE_PAGE_NAVIGATES", address, 2048);
+  return length > 0 && length < 2048 ? std::wstring(address, length) : std::wstring();
 }
 
 // Work the engine does "later": run from a thread timer on this thread.
@@ -361,6 +371,27 @@ class ResourceArgs final : public ComObject<ICoreWebView2WebResourceRequestedEve
   std::shared_ptr<ResourceAnswer> answer_;
 };
 
+// The engine's own drop target: what it takes goes to the page.
+struct EngineDropInterface : IDropTarget {
+  static constexpr GUID kIid = make_iid("00000122-0000-0000-c000-000000000046");
+};
+class EngineDropTarget final : public ComObject<EngineDropInterface> {
+ public:
+  HRESULT STDMETHODCALLTYPE DragEnter(IDataObject*, DWORD, POINTL, DWORD* effect) override {
+    *effect = DROPEFFECT_COPY;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL, DWORD* effect) override {
+    *effect = DROPEFFECT_COPY;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE DragLeave() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE Drop(IDataObject*, DWORD, POINTL, DWORD* effect) override {
+    *effect = DROPEFFECT_COPY;
+    return S_OK;
+  }
+};
+
 // Everything the host did to the engine, and the handlers it gave.
 struct EngineState {
   HRESULT environment_result = S_OK;
@@ -373,6 +404,10 @@ struct EngineState {
   ComPtr<Settings> settings;
   std::vector<std::wstring> scripts;
   std::vector<std::pair<std::wstring, int>> filters;
+  std::vector<std::pair<std::wstring, std::uint32_t>> kinds_filters;
+  bool newer_interfaces = true;
+  int allow_external_drop = -1;
+  std::vector<HWND> engine_targets;
   std::vector<std::wstring> navigations;
   std::vector<std::wstring> executed;
   std::vector<std::wstring> pages;
@@ -399,8 +434,29 @@ HRESULT keep(ComPtr<Interface>& slot, Interface* handler, EventRegistrationToken
   return S_OK;
 }
 
-class WebView final : public ComObject<ICoreWebView2> {
+class WebView final : public ComObject<ICoreWebView2_22> {
  public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
+    if (object != nullptr && IsEqualIID(id, ICoreWebView2::kIid)) {
+      *object = static_cast<ICoreWebView2*>(this);
+      AddRef();
+      return S_OK;
+    }
+    if (object != nullptr && IsEqualIID(id, ICoreWebView2_22::kIid) && !state().newer_interfaces) {
+      *object = nullptr;
+      return E_NOINTERFACE;
+    }
+    return ComObject::QueryInterface(id, object);
+  }
+  HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilterWithRequestSourceKinds(
+      LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
+      COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS kinds) override {
+    state().filters.emplace_back(uri, static_cast<int>(context));
+    state().kinds_filters.emplace_back(uri, static_cast<std::uint32_t>(kinds));
+    return S_OK;
+  }
+  NOT_USED(RemoveWebResourceRequestedFilterWithRequestSourceKinds, LPCWSTR,
+           COREWEBVIEW2_WEB_RESOURCE_CONTEXT, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS)
   HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override {
     if (!state().settings) state().settings = ComPtr<Settings>::adopt(new Settings());
     *settings = state().settings.get();
@@ -413,6 +469,15 @@ class WebView final : public ComObject<ICoreWebView2> {
   HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
     state().navigations.emplace_back(uri);
     journal(L"navigations.txt", std::wstring(uri) + L"\n", true);
+    if (const std::wstring asked = page_navigation();
+        !asked.empty() && state().navigations.size() == 1) {
+      later([asked] {
+        auto args = ComPtr<NavigationArgs>::adopt(new NavigationArgs(asked));
+        if (state().on_navigation) state().on_navigation->Invoke(nullptr, args.get());
+        journal(L"page-navigations.txt",
+                asked + (args->cancel != FALSE ? L" cancelled\n" : L" allowed\n"), true);
+      });
+    }
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE NavigateToString(LPCWSTR html) override {
@@ -529,9 +594,30 @@ class WebView final : public ComObject<ICoreWebView2> {
   NOT_USED(remove_WindowCloseRequested, EventRegistrationToken)
 };
 
-class Controller final : public ComObject<ICoreWebView2Controller> {
+class Controller final : public ComObject<ICoreWebView2Controller4> {
  public:
   Controller() : view_(ComPtr<WebView>::adopt(new WebView())) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
+    if (object != nullptr && IsEqualIID(id, ICoreWebView2Controller::kIid)) {
+      *object = static_cast<ICoreWebView2Controller*>(this);
+      AddRef();
+      return S_OK;
+    }
+    if (object != nullptr && IsEqualIID(id, ICoreWebView2Controller4::kIid) &&
+        !state().newer_interfaces) {
+      *object = nullptr;
+      return E_NOINTERFACE;
+    }
+    return ComObject::QueryInterface(id, object);
+  }
+  HRESULT STDMETHODCALLTYPE get_AllowExternalDrop(BOOL* value) override {
+    *value = state().allow_external_drop != FALSE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_AllowExternalDrop(BOOL value) override {
+    state().allow_external_drop = value;
+    return S_OK;
+  }
   NOT_USED(get_IsVisible, BOOL*)
   HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL visible) override {
     state().visible = visible != FALSE;
@@ -668,6 +754,28 @@ class Probe final : public zentario::testing::FakeEngine {
   }
   std::vector<std::wstring> scripts() const override { return state().scripts; }
   std::vector<std::pair<std::wstring, int>> filters() const override { return state().filters; }
+  std::vector<std::pair<std::wstring, std::uint32_t>> filters_with_source_kinds() const override {
+    return state().kinds_filters;
+  }
+  void offer_newer_interfaces(bool offered) override { state().newer_interfaces = offered; }
+  int allow_external_drop() const override { return state().allow_external_drop; }
+  HWND create_late_child_window() override {
+    RECT area{};
+    GetClientRect(state().parent, &area);
+    HWND child = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, area.right,
+                                 area.bottom, state().parent, nullptr, nullptr, nullptr);
+    if (child != nullptr && state().allow_external_drop != FALSE) {
+      auto target = ComPtr<EngineDropTarget>::adopt(new EngineDropTarget());
+      if (SUCCEEDED(RegisterDragDrop(child, target.get()))) state().engine_targets.push_back(child);
+    }
+    return child;
+  }
+  bool engine_target_on(HWND window) const override {
+    for (HWND registered : state().engine_targets) {
+      if (registered == window && IsWindow(window)) return true;
+    }
+    return false;
+  }
   std::vector<std::wstring> navigations() const override { return state().navigations; }
   std::vector<std::wstring> executed_scripts() const override { return state().executed; }
   std::vector<std::wstring> pages() const override { return state().pages; }
