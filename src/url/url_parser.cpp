@@ -90,6 +90,26 @@ std::string_view prepare_input(std::string_view input, bool trim, std::string& s
   return storage;
 }
 
+// The bytes a state stops at: one flag per byte, so that runs of ordinary
+// bytes are found without searching a list for each byte.
+struct StopSet {
+  bool stop[256] = {};
+  explicit constexpr StopSet(std::string_view bytes) {
+    for (char c : bytes) stop[static_cast<unsigned char>(c)] = true;
+  }
+};
+
+constexpr StopSet kAuthorityStops("@/?#");
+constexpr StopSet kSpecialAuthorityStops("@/?#\\");
+constexpr StopSet kHostStops(":[]/?#");
+constexpr StopSet kSpecialHostStops(":[]/?#\\");
+constexpr StopSet kPathStops("/?#");
+constexpr StopSet kSpecialPathStops("/?#\\");
+constexpr StopSet kOverridePathStops("/");
+constexpr StopSet kSpecialOverridePathStops("/\\");
+constexpr StopSet kOpaquePathStops("?# ");
+constexpr StopSet kQueryStops("#");
+
 enum class Outcome { Success, Failure };
 
 class Parser {
@@ -101,7 +121,8 @@ class Parser {
         url_(url),
         base_(base),
         override_(state_override),
-        state_(state_override.value_or(State::SchemeStart)) {}
+        state_(state_override.value_or(State::SchemeStart)),
+        special_(url.is_special()) {}
 
   Outcome run();
 
@@ -116,11 +137,14 @@ class Parser {
   std::string_view rest_from_pointer() const {
     return p_ < size_ ? in_.substr(static_cast<std::size_t>(p_)) : std::string_view();
   }
-  bool special() const { return url_.is_special(); }
+  bool special() const { return special_; }
+  // Every change of the scheme goes through here, to keep special_ current.
+  void scheme_changed() { special_ = url_.is_special(); }
   // The end of the run of bytes from p_ on that are none of `stops`.
-  std::ptrdiff_t run_end(std::string_view stops) const {
+  std::ptrdiff_t run_end(const StopSet& stops) const {
     std::ptrdiff_t e = p_;
-    while (e < size_ && stops.find(in_[static_cast<std::size_t>(e)]) == std::string_view::npos) ++e;
+    while (e < size_ && !stops.stop[static_cast<unsigned char>(in_[static_cast<std::size_t>(e)])])
+      ++e;
     return e;
   }
   std::string_view slice(std::ptrdiff_t from, std::ptrdiff_t to) const {
@@ -147,6 +171,7 @@ class Parser {
   bool at_sign_seen_ = false;
   bool inside_brackets_ = false;
   bool password_token_seen_ = false;
+  bool special_;  // url_'s scheme is special
 };
 
 Outcome Parser::run() {
@@ -172,6 +197,7 @@ Parser::Step Parser::scheme_state(int c) {
       if (url_.scheme == "file" && url_.host_kind == HostKind::Empty) return Step::Return;
     }
     url_.scheme = std::move(buffer_);
+    scheme_changed();
     buffer_.clear();
     if (override_) {
       if (url_.port && url_.port == default_port(url_.scheme)) url_.port.reset();
@@ -229,7 +255,7 @@ Parser::Step Parser::authority_state(int c) {
     return Step::Next;
   }
   // Take the whole run up to the next character this state reacts to.
-  const std::ptrdiff_t end = run_end(special() ? "@/?#\\" : "@/?#");
+  const std::ptrdiff_t end = run_end(special() ? kSpecialAuthorityStops : kAuthorityStops);
   buffer_.append(slice(p_, end));
   p_ = end - 1;
   return Step::Next;
@@ -268,6 +294,11 @@ Parser::Step Parser::host_state(int c) {
   if (c == '[') inside_brackets_ = true;
   if (c == ']') inside_brackets_ = false;
   buffer_.push_back(static_cast<char>(c));
+  // Then the rest of the run up to the next character this state reacts to.
+  ++p_;
+  const std::ptrdiff_t end = run_end(special() ? kSpecialHostStops : kHostStops);
+  buffer_.append(slice(p_, end));
+  p_ = end - 1;
   return Step::Next;
 }
 
@@ -356,7 +387,8 @@ Parser::Step Parser::path_state(int c) {
     return Step::Next;
   }
   const std::ptrdiff_t end =
-      run_end(override_ ? (special() ? "/\\" : "/") : (special() ? "/\\?#" : "/?#"));
+      run_end(override_ ? (special() ? kSpecialOverridePathStops : kOverridePathStops)
+                        : (special() ? kSpecialPathStops : kPathStops));
   percent_encode_append(buffer_, slice(p_, end), PercentEncodeSet::Path);
   p_ = end - 1;
   return Step::Next;
@@ -383,6 +415,7 @@ Parser::Step Parser::step(int c) {
       if (!base_ || (base_->opaque_path && c != '#')) return Step::Failure;
       if (base_->opaque_path && c == '#') {
         url_.scheme = base_->scheme;
+        scheme_changed();
         url_.path = base_->path;
         url_.opaque_path = true;
         url_.query = base_->query;
@@ -415,6 +448,7 @@ Parser::Step Parser::step(int c) {
 
     case State::Relative:
       url_.scheme = base_->scheme;
+      scheme_changed();
       if (c == '/' || (special() && c == '\\')) {
         state_ = State::RelativeSlash;
         return Step::Next;
@@ -484,6 +518,7 @@ Parser::Step Parser::step(int c) {
 
     case State::File:
       url_.scheme = "file";
+      scheme_changed();
       url_.host_kind = HostKind::Empty;
       url_.host.clear();
       if (c == '/' || c == '\\') {
@@ -567,7 +602,7 @@ Parser::Step Parser::step(int c) {
         const int next = at(p_ + 1);
         url_.path += next == '?' || next == '#' ? "%20" : " ";
       } else if (c != kEof) {
-        const std::ptrdiff_t end = run_end("?# ");
+        const std::ptrdiff_t end = run_end(kOpaquePathStops);
         percent_encode_append(url_.path, slice(p_, end), PercentEncodeSet::C0Control);
         p_ = end - 1;
       }
@@ -581,7 +616,7 @@ Parser::Step Parser::step(int c) {
           state_ = State::Fragment;
         }
       } else {
-        const std::ptrdiff_t end = override_ ? size_ : run_end("#");
+        const std::ptrdiff_t end = override_ ? size_ : run_end(kQueryStops);
         // Encoded directly: the buffer only exists for non-UTF-8 encodings.
         if (!url_.query) url_.query.emplace();
         percent_encode_append(*url_.query, slice(p_, end),
