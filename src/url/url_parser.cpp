@@ -7,6 +7,8 @@
 // ordinary characters in the path, query and fragment are encoded in bulk, and
 // the path is kept in its serialised form, so parsing is linear in the input.
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "url/url.h"
 #include "url/url_parser.h"
@@ -67,8 +69,28 @@ bool is_tab_or_newline(char c) { return c == '\t' || c == '\n' || c == '\r'; }
 
 // Decodes invalid UTF-8, trims (without a URL given) and removes tabs and
 // newlines. Copies only when something has to change.
+// Whether `input` is all ASCII without tabs and newlines, eight bytes at a
+// time: what nearly every address is, and then nothing has to change.
+bool is_plain_ascii(std::string_view input) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHigh = 0x8080808080808080u;
+  std::size_t i = 0;
+  for (; i + 8 <= input.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, input.data() + i, 8);
+    // A byte >= 0x80, or one below 0x0E (tab, newline and carriage return are).
+    if ((w | ((w - kOnes * 0x0E) & ~w)) & kHigh) return false;
+  }
+  for (; i < input.size(); ++i) {
+    const auto c = static_cast<unsigned char>(input[i]);
+    if (c >= 0x80 || c < 0x0E) return false;
+  }
+  return true;
+}
+
 std::string_view prepare_input(std::string_view input, bool trim, std::string& storage) {
-  if (detail::valid_utf8_prefix(input) != input.size()) {
+  const bool plain = is_plain_ascii(input);
+  if (!plain && detail::valid_utf8_prefix(input) != input.size()) {
     storage = utf8_decode_lossy(input);
     input = storage;
   }
@@ -78,6 +100,7 @@ std::string_view prepare_input(std::string_view input, bool trim, std::string& s
     while (!input.empty() && is_c0_or_space(static_cast<unsigned char>(input.back())))
       input.remove_suffix(1);
   }
+  if (plain) return input;
   bool has_tab_or_newline = false;
   for (char c : input) has_tab_or_newline = has_tab_or_newline || is_tab_or_newline(c);
   if (!has_tab_or_newline) return input;
@@ -184,9 +207,15 @@ Outcome Parser::run() {
   }
 }
 
+bool is_scheme_code_point(int c) {
+  return is_alpha(c) || is_digit(c) || c == '+' || c == '-' || c == '.';
+}
+
 Parser::Step Parser::scheme_state(int c) {
-  if (is_alpha(c) || is_digit(c) || c == '+' || c == '-' || c == '.') {
+  if (is_scheme_code_point(c)) {
+    // The whole run at once.
     buffer_.push_back(to_lower(c));
+    while (is_scheme_code_point(at(p_ + 1))) buffer_.push_back(to_lower(at(++p_)));
     return Step::Next;
   }
   if (c == ':') {
@@ -638,12 +667,16 @@ Parser::Step Parser::step(int c) {
 
 }  // namespace
 
-std::optional<UrlRecord> basic_url_parse(std::string_view input, const UrlRecord* base) {
+bool basic_url_parse_into(std::string_view input, const UrlRecord* base, UrlRecord& url) {
   std::string storage;
   const std::string_view prepared = prepare_input(input, /*trim=*/true, storage);
-  UrlRecord url;
   Parser parser(prepared, url, base, std::nullopt);
-  if (parser.run() == Outcome::Failure) return std::nullopt;
+  return parser.run() == Outcome::Success;
+}
+
+std::optional<UrlRecord> basic_url_parse(std::string_view input, const UrlRecord* base) {
+  std::optional<UrlRecord> url(std::in_place);
+  if (!basic_url_parse_into(input, base, *url)) return std::nullopt;
   return url;
 }
 
