@@ -176,12 +176,29 @@ class Parser {
 
   enum class Step { Next, Return, Failure };
   Step step(int c);
+  // One method a state, in the standard's order.
+  Step scheme_start_state(int c);
   Step scheme_state(int c);
+  Step no_scheme_state(int c);
+  Step special_relative_or_authority_state(int c);
+  Step path_or_authority_state(int c);
+  Step relative_state(int c);
+  Step relative_slash_state(int c);
+  Step special_authority_slashes_state(int c);
+  Step special_authority_ignore_slashes_state(int c);
   Step authority_state(int c);
   Step host_state(int c);
   Step port_state(int c);
+  Step file_state(int c);
+  Step file_slash_state(int c);
   Step file_host_state(int c);
+  Step path_start_state(int c);
   Step path_state(int c);
+  Step opaque_path_state(int c);
+  Step query_state(int c);
+  Step fragment_state(int c);
+  // The base's username, password, host and port, as the relative states take them.
+  void copy_base_authority();
 
   std::string_view in_;
   std::ptrdiff_t size_;
@@ -209,6 +226,27 @@ Outcome Parser::run() {
 
 bool is_scheme_code_point(int c) {
   return is_alpha(c) || is_digit(c) || c == '+' || c == '-' || c == '.';
+}
+
+void Parser::copy_base_authority() {
+  url_.username = base_->username;
+  url_.password = base_->password;
+  url_.host_kind = base_->host_kind;
+  url_.host = base_->host;
+  url_.port = base_->port;
+}
+
+Parser::Step Parser::scheme_start_state(int c) {
+  if (is_alpha(c)) {
+    buffer_.push_back(to_lower(c));
+    state_ = State::Scheme;
+  } else if (!override_) {
+    state_ = State::NoScheme;
+    --p_;
+  } else {
+    return Step::Failure;
+  }
+  return Step::Next;
 }
 
 Parser::Step Parser::scheme_state(int c) {
@@ -255,6 +293,100 @@ Parser::Step Parser::scheme_state(int c) {
     return Step::Next;
   }
   return Step::Failure;
+}
+
+Parser::Step Parser::no_scheme_state(int c) {
+  if (!base_ || (base_->opaque_path && c != '#')) return Step::Failure;
+  if (base_->opaque_path && c == '#') {
+    url_.scheme = base_->scheme;
+    scheme_changed();
+    url_.path = base_->path;
+    url_.opaque_path = true;
+    url_.query = base_->query;
+    url_.fragment.emplace();
+    state_ = State::Fragment;
+  } else {
+    state_ = base_->scheme != "file" ? State::Relative : State::File;
+    --p_;
+  }
+  return Step::Next;
+}
+
+Parser::Step Parser::special_relative_or_authority_state(int c) {
+  if (c == '/' && at(p_ + 1) == '/') {
+    state_ = State::SpecialAuthorityIgnoreSlashes;
+    ++p_;
+  } else {
+    state_ = State::Relative;
+    --p_;
+  }
+  return Step::Next;
+}
+
+Parser::Step Parser::path_or_authority_state(int c) {
+  if (c == '/') {
+    state_ = State::Authority;
+  } else {
+    state_ = State::Path;
+    --p_;
+  }
+  return Step::Next;
+}
+
+Parser::Step Parser::relative_state(int c) {
+  url_.scheme = base_->scheme;
+  scheme_changed();
+  if (c == '/' || (special() && c == '\\')) {
+    state_ = State::RelativeSlash;
+    return Step::Next;
+  }
+  copy_base_authority();
+  url_.path = base_->path;
+  url_.query = base_->query;
+  if (c == '?') {
+    url_.query.emplace();
+    state_ = State::Query;
+  } else if (c == '#') {
+    url_.fragment.emplace();
+    state_ = State::Fragment;
+  } else if (c != kEof) {
+    url_.query.reset();
+    shorten_path(url_);
+    state_ = State::Path;
+    --p_;
+  }
+  return Step::Next;
+}
+
+Parser::Step Parser::relative_slash_state(int c) {
+  if (special() && (c == '/' || c == '\\')) {
+    state_ = State::SpecialAuthorityIgnoreSlashes;
+  } else if (c == '/') {
+    state_ = State::Authority;
+  } else {
+    copy_base_authority();
+    state_ = State::Path;
+    --p_;
+  }
+  return Step::Next;
+}
+
+Parser::Step Parser::special_authority_slashes_state(int c) {
+  state_ = State::SpecialAuthorityIgnoreSlashes;
+  if (c == '/' && at(p_ + 1) == '/') {
+    ++p_;
+  } else {
+    --p_;
+  }
+  return Step::Next;
+}
+
+Parser::Step Parser::special_authority_ignore_slashes_state(int c) {
+  if (c != '/' && c != '\\') {
+    state_ = State::Authority;
+    --p_;
+  }
+  return Step::Next;
 }
 
 Parser::Step Parser::authority_state(int c) {
@@ -361,6 +493,59 @@ Parser::Step Parser::port_state(int c) {
   return Step::Failure;
 }
 
+Parser::Step Parser::file_state(int c) {
+  url_.scheme = "file";
+  scheme_changed();
+  url_.host_kind = HostKind::Empty;
+  url_.host.clear();
+  if (c == '/' || c == '\\') {
+    state_ = State::FileSlash;
+  } else if (base_ && base_->scheme == "file") {
+    url_.host_kind = base_->host_kind;
+    url_.host = base_->host;
+    url_.path = base_->path;
+    url_.query = base_->query;
+    if (c == '?') {
+      url_.query.emplace();
+      state_ = State::Query;
+    } else if (c == '#') {
+      url_.fragment.emplace();
+      state_ = State::Fragment;
+    } else if (c != kEof) {
+      url_.query.reset();
+      if (!starts_with_windows_drive_letter(rest_from_pointer())) {
+        shorten_path(url_);
+      } else {
+        url_.path.clear();
+      }
+      state_ = State::Path;
+      --p_;
+    }
+  } else {
+    state_ = State::Path;
+    --p_;
+  }
+  return Step::Next;
+}
+
+Parser::Step Parser::file_slash_state(int c) {
+  if (c == '/' || c == '\\') {
+    state_ = State::FileHost;
+  } else {
+    if (base_ && base_->scheme == "file") {
+      url_.host_kind = base_->host_kind;
+      url_.host = base_->host;
+      if (!starts_with_windows_drive_letter(rest_from_pointer()) &&
+          first_segment_is_normalized_drive(base_->path)) {
+        url_.path.append(base_->path, 0, 3);
+      }
+    }
+    state_ = State::Path;
+    --p_;
+  }
+  return Step::Next;
+}
+
 Parser::Step Parser::file_host_state(int c) {
   if (c == kEof || c == '/' || c == '\\' || c == '?' || c == '#') {
     --p_;
@@ -388,6 +573,25 @@ Parser::Step Parser::file_host_state(int c) {
     return Step::Next;
   }
   buffer_.push_back(static_cast<char>(c));
+  return Step::Next;
+}
+
+Parser::Step Parser::path_start_state(int c) {
+  if (special()) {
+    state_ = State::Path;
+    if (c != '/' && c != '\\') --p_;
+  } else if (!override_ && c == '?') {
+    url_.query.emplace();
+    state_ = State::Query;
+  } else if (!override_ && c == '#') {
+    url_.fragment.emplace();
+    state_ = State::Fragment;
+  } else if (c != kEof) {
+    state_ = State::Path;
+    if (c != '/') --p_;
+  } else if (override_ && !url_.has_host()) {
+    url_.path.push_back('/');
+  }
   return Step::Next;
 }
 
@@ -423,244 +627,94 @@ Parser::Step Parser::path_state(int c) {
   return Step::Next;
 }
 
+Parser::Step Parser::opaque_path_state(int c) {
+  if (c == '?') {
+    url_.query.emplace();
+    state_ = State::Query;
+  } else if (c == '#') {
+    url_.fragment.emplace();
+    state_ = State::Fragment;
+  } else if (c == ' ') {
+    const int next = at(p_ + 1);
+    url_.path += next == '?' || next == '#' ? "%20" : " ";
+  } else if (c != kEof) {
+    const std::ptrdiff_t end = run_end(kOpaquePathStops);
+    percent_encode_append(url_.path, slice(p_, end), PercentEncodeSet::C0Control);
+    p_ = end - 1;
+  }
+  return Step::Next;
+}
+
+Parser::Step Parser::query_state(int c) {
+  if ((!override_ && c == '#') || c == kEof) {
+    if (!url_.query) url_.query.emplace();
+    if (c == '#') {
+      url_.fragment.emplace();
+      state_ = State::Fragment;
+    }
+  } else {
+    const std::ptrdiff_t end = override_ ? size_ : run_end(kQueryStops);
+    // Encoded directly: the buffer only exists for non-UTF-8 encodings.
+    if (!url_.query) url_.query.emplace();
+    percent_encode_append(*url_.query, slice(p_, end),
+                          special() ? PercentEncodeSet::SpecialQuery : PercentEncodeSet::Query);
+    p_ = end - 1;
+  }
+  return Step::Next;
+}
+
+Parser::Step Parser::fragment_state(int c) {
+  if (c != kEof) {
+    if (!url_.fragment) url_.fragment.emplace();
+    percent_encode_append(*url_.fragment, slice(p_, size_), PercentEncodeSet::Fragment);
+    p_ = size_ - 1;
+  }
+  return Step::Next;
+}
+
 Parser::Step Parser::step(int c) {
   switch (state_) {
     case State::SchemeStart:
-      if (is_alpha(c)) {
-        buffer_.push_back(to_lower(c));
-        state_ = State::Scheme;
-      } else if (!override_) {
-        state_ = State::NoScheme;
-        --p_;
-      } else {
-        return Step::Failure;
-      }
-      return Step::Next;
-
+      return scheme_start_state(c);
     case State::Scheme:
       return scheme_state(c);
-
     case State::NoScheme:
-      if (!base_ || (base_->opaque_path && c != '#')) return Step::Failure;
-      if (base_->opaque_path && c == '#') {
-        url_.scheme = base_->scheme;
-        scheme_changed();
-        url_.path = base_->path;
-        url_.opaque_path = true;
-        url_.query = base_->query;
-        url_.fragment.emplace();
-        state_ = State::Fragment;
-      } else {
-        state_ = base_->scheme != "file" ? State::Relative : State::File;
-        --p_;
-      }
-      return Step::Next;
-
+      return no_scheme_state(c);
     case State::SpecialRelativeOrAuthority:
-      if (c == '/' && at(p_ + 1) == '/') {
-        state_ = State::SpecialAuthorityIgnoreSlashes;
-        ++p_;
-      } else {
-        state_ = State::Relative;
-        --p_;
-      }
-      return Step::Next;
-
+      return special_relative_or_authority_state(c);
     case State::PathOrAuthority:
-      if (c == '/') {
-        state_ = State::Authority;
-      } else {
-        state_ = State::Path;
-        --p_;
-      }
-      return Step::Next;
-
+      return path_or_authority_state(c);
     case State::Relative:
-      url_.scheme = base_->scheme;
-      scheme_changed();
-      if (c == '/' || (special() && c == '\\')) {
-        state_ = State::RelativeSlash;
-        return Step::Next;
-      }
-      url_.username = base_->username;
-      url_.password = base_->password;
-      url_.host_kind = base_->host_kind;
-      url_.host = base_->host;
-      url_.port = base_->port;
-      url_.path = base_->path;
-      url_.query = base_->query;
-      if (c == '?') {
-        url_.query.emplace();
-        state_ = State::Query;
-      } else if (c == '#') {
-        url_.fragment.emplace();
-        state_ = State::Fragment;
-      } else if (c != kEof) {
-        url_.query.reset();
-        shorten_path(url_);
-        state_ = State::Path;
-        --p_;
-      }
-      return Step::Next;
-
+      return relative_state(c);
     case State::RelativeSlash:
-      if (special() && (c == '/' || c == '\\')) {
-        state_ = State::SpecialAuthorityIgnoreSlashes;
-      } else if (c == '/') {
-        state_ = State::Authority;
-      } else {
-        url_.username = base_->username;
-        url_.password = base_->password;
-        url_.host_kind = base_->host_kind;
-        url_.host = base_->host;
-        url_.port = base_->port;
-        state_ = State::Path;
-        --p_;
-      }
-      return Step::Next;
-
+      return relative_slash_state(c);
     case State::SpecialAuthoritySlashes:
-      state_ = State::SpecialAuthorityIgnoreSlashes;
-      if (c == '/' && at(p_ + 1) == '/') {
-        ++p_;
-      } else {
-        --p_;
-      }
-      return Step::Next;
-
+      return special_authority_slashes_state(c);
     case State::SpecialAuthorityIgnoreSlashes:
-      if (c != '/' && c != '\\') {
-        state_ = State::Authority;
-        --p_;
-      }
-      return Step::Next;
-
+      return special_authority_ignore_slashes_state(c);
     case State::Authority:
       return authority_state(c);
-
     case State::Host:
     case State::Hostname:
       return host_state(c);
-
     case State::Port:
       return port_state(c);
-
     case State::File:
-      url_.scheme = "file";
-      scheme_changed();
-      url_.host_kind = HostKind::Empty;
-      url_.host.clear();
-      if (c == '/' || c == '\\') {
-        state_ = State::FileSlash;
-      } else if (base_ && base_->scheme == "file") {
-        url_.host_kind = base_->host_kind;
-        url_.host = base_->host;
-        url_.path = base_->path;
-        url_.query = base_->query;
-        if (c == '?') {
-          url_.query.emplace();
-          state_ = State::Query;
-        } else if (c == '#') {
-          url_.fragment.emplace();
-          state_ = State::Fragment;
-        } else if (c != kEof) {
-          url_.query.reset();
-          if (!starts_with_windows_drive_letter(rest_from_pointer())) {
-            shorten_path(url_);
-          } else {
-            url_.path.clear();
-          }
-          state_ = State::Path;
-          --p_;
-        }
-      } else {
-        state_ = State::Path;
-        --p_;
-      }
-      return Step::Next;
-
+      return file_state(c);
     case State::FileSlash:
-      if (c == '/' || c == '\\') {
-        state_ = State::FileHost;
-      } else {
-        if (base_ && base_->scheme == "file") {
-          url_.host_kind = base_->host_kind;
-          url_.host = base_->host;
-          if (!starts_with_windows_drive_letter(rest_from_pointer()) &&
-              first_segment_is_normalized_drive(base_->path)) {
-            url_.path.append(base_->path, 0, 3);
-          }
-        }
-        state_ = State::Path;
-        --p_;
-      }
-      return Step::Next;
-
+      return file_slash_state(c);
     case State::FileHost:
       return file_host_state(c);
-
     case State::PathStart:
-      if (special()) {
-        state_ = State::Path;
-        if (c != '/' && c != '\\') --p_;
-      } else if (!override_ && c == '?') {
-        url_.query.emplace();
-        state_ = State::Query;
-      } else if (!override_ && c == '#') {
-        url_.fragment.emplace();
-        state_ = State::Fragment;
-      } else if (c != kEof) {
-        state_ = State::Path;
-        if (c != '/') --p_;
-      } else if (override_ && !url_.has_host()) {
-        url_.path.push_back('/');
-      }
-      return Step::Next;
-
+      return path_start_state(c);
     case State::Path:
       return path_state(c);
-
     case State::OpaquePath:
-      if (c == '?') {
-        url_.query.emplace();
-        state_ = State::Query;
-      } else if (c == '#') {
-        url_.fragment.emplace();
-        state_ = State::Fragment;
-      } else if (c == ' ') {
-        const int next = at(p_ + 1);
-        url_.path += next == '?' || next == '#' ? "%20" : " ";
-      } else if (c != kEof) {
-        const std::ptrdiff_t end = run_end(kOpaquePathStops);
-        percent_encode_append(url_.path, slice(p_, end), PercentEncodeSet::C0Control);
-        p_ = end - 1;
-      }
-      return Step::Next;
-
+      return opaque_path_state(c);
     case State::Query:
-      if ((!override_ && c == '#') || c == kEof) {
-        if (!url_.query) url_.query.emplace();
-        if (c == '#') {
-          url_.fragment.emplace();
-          state_ = State::Fragment;
-        }
-      } else {
-        const std::ptrdiff_t end = override_ ? size_ : run_end(kQueryStops);
-        // Encoded directly: the buffer only exists for non-UTF-8 encodings.
-        if (!url_.query) url_.query.emplace();
-        percent_encode_append(*url_.query, slice(p_, end),
-                              special() ? PercentEncodeSet::SpecialQuery : PercentEncodeSet::Query);
-        p_ = end - 1;
-      }
-      return Step::Next;
-
+      return query_state(c);
     case State::Fragment:
-      if (c != kEof) {
-        if (!url_.fragment) url_.fragment.emplace();
-        percent_encode_append(*url_.fragment, slice(p_, size_), PercentEncodeSet::Fragment);
-        p_ = size_ - 1;
-      }
-      return Step::Next;
+      return fragment_state(c);
   }
   return Step::Failure;
 }
