@@ -26,6 +26,9 @@
 #ifdef ZENTARIO_BENCH_ADA
 #include "ada.h"
 #endif
+#ifdef ZENTARIO_BENCH_NODE
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -148,6 +151,39 @@ std::size_t count_disagreements(const std::vector<Item>& corpus) {
 }
 #endif
 
+#ifdef ZENTARIO_BENCH_NODE
+// Node's URL on the same corpus, in a node process of its own.
+void node_throughput(const std::vector<Item>& corpus, double budget, double ours) {
+  char path[] = "/tmp/url_bench_corpus_XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) return;
+  close(fd);
+  if (std::FILE* f = std::fopen(path, "w")) {
+    for (const auto& item : corpus)
+      std::fprintf(f, "%c %s\n", item.relative ? 'R' : 'A', item.input.c_str());
+    std::fclose(f);
+  }
+  const std::string command = std::string("'") + ZENTARIO_BENCH_NODE + "' '" +
+                              ZENTARIO_BENCH_NODE_SCRIPT + "' '" + path + "' '" + kBase + "' " +
+                              std::to_string(budget);
+  double urls = 0;
+  std::size_t rounds = 0;
+  double parsed = 0;
+  if (std::FILE* p = popen(command.c_str(), "r")) {
+    if (std::fscanf(p, "%lf %zu %lf", &urls, &rounds, &parsed) != 3) urls = 0;
+    pclose(p);
+  }
+  std::remove(path);
+  if (urls <= 0) {
+    std::printf("  node URL: no figure (node did not answer)\n");
+    return;
+  }
+  std::printf(
+      "  %-12s %10.0f URLs/s  (%zu rounds, %.0f parsed per round); this parser / node: %.2f\n",
+      "node URL", urls, rounds, parsed, ours / urls);
+}
+#endif
+
 struct Throughput {
   double seconds = 0;
   std::size_t rounds = 0;
@@ -190,9 +226,12 @@ void corpus_throughput(double budget) {
   const double theirs = report("ada", ada);
   std::printf("  ratio this parser / ada: %.2f\n", ours / theirs);
 #else
-  (void)ours;
   std::printf("  ada: not built (set ZENTARIO_ADA_DIR to its sources to measure beside it)\n");
 #endif
+#ifdef ZENTARIO_BENCH_NODE
+  node_throughput(corpus, budget, ours);
+#endif
+  (void)ours;
 }
 
 // Inputs of about `size` bytes that stress one part of the parser each.
