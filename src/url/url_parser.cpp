@@ -154,9 +154,6 @@ class Parser {
     return i >= 0 && i < size_ ? static_cast<unsigned char>(in_[static_cast<std::size_t>(i)])
                                : kEof;
   }
-  std::string_view remaining() const {
-    return p_ + 1 < size_ ? in_.substr(static_cast<std::size_t>(p_ + 1)) : std::string_view();
-  }
   std::string_view rest_from_pointer() const {
     return p_ < size_ ? in_.substr(static_cast<std::size_t>(p_)) : std::string_view();
   }
