@@ -367,8 +367,17 @@ std::optional<Host> parse_host(std::string_view input, bool is_opaque) {
   }
   if (is_opaque) return parse_opaque_host(input);
   if (input.empty()) return std::nullopt;
-  const std::string decoded = utf8_decode_lossy(percent_decode(input));
-  auto ascii = domain_to_ascii(decoded);
+  // Without '%' the decoding changes nothing for valid UTF-8: skip its copies.
+  std::string decoded;
+  std::string_view domain = input;
+  if (input.find('%') != std::string_view::npos) {
+    decoded = utf8_decode_lossy(percent_decode(input));
+    domain = decoded;
+  } else if (detail::valid_utf8_prefix(input) != input.size()) {
+    decoded = utf8_decode_lossy(input);
+    domain = decoded;
+  }
+  auto ascii = domain_to_ascii(domain);
   if (!ascii) return std::nullopt;
   for (char c : *ascii) {
     if (is_forbidden_domain_code_point(static_cast<unsigned char>(c))) return std::nullopt;

@@ -4,18 +4,22 @@
 
 namespace zentario::url {
 
+// The record is parsed where it stays, and the href serialised beside it.
 std::optional<Url> Url::parse(std::string_view input, const Url* base) {
-  auto record = basic_url_parse(input, base ? &base->record_ : nullptr);
-  if (!record) return std::nullopt;
-  return from_record(std::move(*record));
+  std::optional<Url> url(Url{});
+  if (!basic_url_parse_into(input, base ? &base->record_ : nullptr, url->record_))
+    return std::nullopt;
+  url->href_ = url->record_.serialize();
+  return url;
 }
 
 std::optional<Url> Url::parse(std::string_view input, std::string_view base) {
-  const auto base_record = basic_url_parse(base);
-  if (!base_record) return std::nullopt;
-  auto record = basic_url_parse(input, &*base_record);
-  if (!record) return std::nullopt;
-  return from_record(std::move(*record));
+  UrlRecord base_record;
+  if (!basic_url_parse_into(base, nullptr, base_record)) return std::nullopt;
+  std::optional<Url> url(Url{});
+  if (!basic_url_parse_into(input, &base_record, url->record_)) return std::nullopt;
+  url->href_ = url->record_.serialize();
+  return url;
 }
 
 Url Url::from_record(UrlRecord record) {

@@ -45,6 +45,8 @@ enum class State {
 // trailing C0 controls and spaces, removes tabs and newlines, and parses against
 // `base` (may be null). Returns nullopt on failure.
 std::optional<UrlRecord> basic_url_parse(std::string_view input, const UrlRecord* base = nullptr);
+// The same, filling `url` (a fresh record) in place; false on failure.
+bool basic_url_parse_into(std::string_view input, const UrlRecord* base, UrlRecord& url);
 
 // The basic URL parser given `url` and a state override, as the URL setters and
 // URL Pattern canonicalisation run it: only tabs and newlines are removed (no

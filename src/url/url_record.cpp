@@ -3,14 +3,38 @@
 namespace zentario::url {
 
 bool is_special_scheme(std::string_view scheme) {
-  return scheme == "http" || scheme == "https" || scheme == "file" || scheme == "ws" ||
-         scheme == "wss" || scheme == "ftp";
+  switch (scheme.size()) {
+    case 2:
+      return scheme == "ws";
+    case 3:
+      return scheme == "ftp" || scheme == "wss";
+    case 4:
+      return scheme == "http" || scheme == "file";
+    case 5:
+      return scheme == "https";
+    default:
+      return false;
+  }
 }
 
 std::optional<std::uint16_t> default_port(std::string_view scheme) {
-  if (scheme == "http" || scheme == "ws") return 80;
-  if (scheme == "https" || scheme == "wss") return 443;
-  if (scheme == "ftp") return 21;
+  switch (scheme.size()) {
+    case 2:
+      if (scheme == "ws") return 80;
+      break;
+    case 3:
+      if (scheme == "wss") return 443;
+      if (scheme == "ftp") return 21;
+      break;
+    case 4:
+      if (scheme == "http") return 80;
+      break;
+    case 5:
+      if (scheme == "https") return 443;
+      break;
+    default:
+      break;
+  }
   return std::nullopt;
 }
 

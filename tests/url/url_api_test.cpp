@@ -247,6 +247,30 @@ TEST(UrlApi, LongInternationalDomains) {
 }
 
 // URL Pattern canonicalisation runs single states of the parser on a record.
+// The input is checked for bytes that need preparing several at a time: a
+// tab, newline or non-ASCII byte must be found wherever it falls in a block.
+TEST(UrlApi, TabsNewlinesAndNonAsciiAnywhereInTheInput) {
+  const std::string plain = "https://example.com/abcdefghijklmnop?q=rstuvwxyz";
+  struct Case {
+    const char* inserted;
+    const char* expected_in_href;  // what the inserted bytes become
+  };
+  const Case cases[] = {{"\t", ""}, {"\n", ""}, {"\r", ""}, {"\xC3\xA9", "%C3%A9"}};
+  // From just after the host on, so that the insertion lands in the path or query.
+  const std::size_t first = std::string("https://example.com/").size();
+  for (const Case& c : cases) {
+    for (std::size_t at = first; at <= plain.size(); ++at) {
+      std::string input = plain;
+      input.insert(at, c.inserted);
+      std::string expected = plain;
+      expected.insert(at, c.expected_in_href);
+      const auto url = Url::parse(input);
+      ASSERT_TRUE(url) << "inserted at " << at;
+      EXPECT_EQ(url->href(), expected) << "inserted at " << at;
+    }
+  }
+}
+
 TEST(UrlApi, StateOverride) {
   UrlRecord url = *basic_url_parse("https://example.com:8443/a?b#c");
   struct Case {
