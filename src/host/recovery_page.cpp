@@ -2,38 +2,12 @@
 
 #include <optional>
 
+#include "base/markup_escape.h"
 #include "host/data_url.h"
 #include "zentario_host_embedded.h"
 
 namespace zentario::host {
 namespace {
-
-std::string escape_html(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
 
 // Fills every "{{name}}" of the template in one pass, so no value can
 // bring in a placeholder of its own; unknown names stay as they are.
@@ -66,10 +40,10 @@ std::string render_recovery_page(const FailureText& text, std::string_view icon_
   const std::string icon = data_url("image/png", icon_png);
   return fill(embedded::recovery_page_html,
               [&](std::string_view name) -> std::optional<std::string> {
-                if (name == "icon") return escape_html(icon);
-                if (name == "title") return escape_html(text.title);
-                if (name == "reason") return escape_html(text.reason);
-                if (name == "button") return escape_html(text.button);
+                if (name == "icon") return markup_escaped(icon);
+                if (name == "title") return markup_escaped(text.title);
+                if (name == "reason") return markup_escaped(text.reason);
+                if (name == "button") return markup_escaped(text.button);
                 // A constant of plain letters inside a script string: nothing to escape.
                 if (name == "action") return std::string(kRecoveryAction);
                 return std::nullopt;

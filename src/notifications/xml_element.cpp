@@ -1,34 +1,9 @@
 #include "notifications/xml_element.h"
 
+#include "base/markup_escape.h"
+
 namespace zentario::notifications {
 namespace {
-
-// Escapes for element text (quote too, so one function serves attributes).
-void append_escaped(std::string& out, std::string_view text) {
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        if (byte < 0x20 && c != '\t' && c != '\n' && c != '\r') {
-          out += "\xEF\xBF\xBD";
-        } else {
-          out += c;
-        }
-    }
-  }
-}
 
 void append_element(std::string& out, const XmlElement& element) {
   out += '<';
@@ -37,7 +12,7 @@ void append_element(std::string& out, const XmlElement& element) {
     out += ' ';
     out += key;
     out += "=\"";
-    append_escaped(out, value);
+    append_markup_escaped(out, value);
     out += '"';
   }
   if (element.text.empty() && element.children.empty()) {
@@ -45,7 +20,7 @@ void append_element(std::string& out, const XmlElement& element) {
     return;
   }
   out += '>';
-  append_escaped(out, element.text);
+  append_markup_escaped(out, element.text);
   for (const XmlElement& child : element.children) append_element(out, child);
   out += "</";
   out += element.name;

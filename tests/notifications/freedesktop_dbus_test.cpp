@@ -8,10 +8,10 @@
 #include <thread>
 #include <vector>
 
+#include "base/markup_escape.h"
 #include "bridge/worker_pool.h"
 #include "bus_fixture.h"
 #include "module_harness.h"
-#include "notifications/linux/body_markup.h"
 #include "notifications/linux/freedesktop_poster.h"
 #include "notifications/notification_module.h"
 #include "notifications/platform.h"
@@ -174,7 +174,7 @@ TEST(BodyMarkup, PageTextShowsAsTyped) {
        "bell\xEF\xBF\xBD"},
   };
   for (const EscapeCase& escape_case : cases) {
-    EXPECT_EQ(linux_desktop::escape_body_markup(escape_case.text), escape_case.markup)
+    EXPECT_EQ(zentario::markup_escaped(escape_case.text), escape_case.markup)
         << escape_case.text;
   }
 }
@@ -192,7 +192,7 @@ TEST(FreedesktopPoster, BodyIsEscapedOnlyForAServerThatReadsMarkup) {
       const auto received = server.next_notification();
       ASSERT_TRUE(received);
       EXPECT_EQ(received->summary, "Tom & <Jerry>");  // the summary is never markup
-      EXPECT_EQ(received->body, markup ? linux_desktop::escape_body_markup(body) : body);
+      EXPECT_EQ(received->body, markup ? zentario::markup_escaped(body) : body);
     }
     // Asked once, not per notification.
     EXPECT_EQ(server.capability_requests(), 1) << markup;

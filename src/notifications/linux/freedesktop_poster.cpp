@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "notifications/linux/body_markup.h"
+#include "base/markup_escape.h"
 #include "notifications/platform.h"
 #include "notifications/toast_sound.h"
 
@@ -82,7 +82,7 @@ GVariant* notify_arguments(const std::string& application_name, const ToastReque
 
   // The summary is plain text for every server; the body is markup where the
   // server says so, and page text must show as typed there.
-  const std::string body = body_markup ? escape_body_markup(request.body) : request.body;
+  const std::string body = body_markup ? markup_escaped(request.body) : request.body;
   return g_variant_new("(susss@as@a{sv}i)", application_name.c_str(), 0u, "", request.title.c_str(),
                        body.c_str(), g_variant_builder_end(&actions), g_variant_builder_end(&hints),
                        -1);

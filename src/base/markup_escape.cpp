@@ -1,10 +1,8 @@
-#include "notifications/linux/body_markup.h"
+#include "base/markup_escape.h"
 
-namespace zentario::notifications::linux_desktop {
+namespace zentario {
 
-std::string escape_body_markup(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
+void append_markup_escaped(std::string& out, std::string_view text) {
   for (const char c : text) {
     switch (c) {
       case '&':
@@ -35,7 +33,6 @@ std::string escape_body_markup(std::string_view text) {
         }
     }
   }
-  return out;
 }
 
-}  // namespace zentario::notifications::linux_desktop
+}  // namespace zentario
