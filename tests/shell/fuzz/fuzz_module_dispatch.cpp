@@ -33,31 +33,83 @@ class InlineRunner : public bridge::TaskRunner {
 };
 
 const char* const kCommands[] = {
-    "app|name",           "app|version",         "app|register_listener", "app|remove_listener",
-    "event|emit",         "event|emit_to",       "event|listen",          "event|unlisten",
-    "image|from_bytes",   "image|from_path",     "image|new",             "image|rgba",
-    "image|size",         "menu|append",         "menu|create_default",   "menu|get",
-    "menu|insert",        "menu|is_checked",     "menu|is_enabled",       "menu|items",
-    "menu|new",           "menu|popup",          "menu|prepend",          "menu|remove",
-    "menu|remove_at",     "menu|set_accelerator", "menu|set_as_app_menu", "menu|set_as_window_menu",
-    "menu|set_checked",   "menu|set_enabled",    "menu|set_icon",         "menu|set_text",
-    "menu|text",          "path|basename",       "path|dirname",          "path|extname",
-    "path|is_absolute",   "path|join",           "path|normalize",        "path|resolve",
-    "path|resolve_directory", "resources|close", "webview|get_all_webviews",
-    "webview|webview_size", "window|title",      "window|set_title",      "window|is_focused",
+    "app|name",
+    "app|version",
+    "app|register_listener",
+    "app|remove_listener",
+    "event|emit",
+    "event|emit_to",
+    "event|listen",
+    "event|unlisten",
+    "image|from_bytes",
+    "image|from_path",
+    "image|new",
+    "image|rgba",
+    "image|size",
+    "menu|append",
+    "menu|create_default",
+    "menu|get",
+    "menu|insert",
+    "menu|is_checked",
+    "menu|is_enabled",
+    "menu|items",
+    "menu|new",
+    "menu|popup",
+    "menu|prepend",
+    "menu|remove",
+    "menu|remove_at",
+    "menu|set_accelerator",
+    "menu|set_as_app_menu",
+    "menu|set_as_window_menu",
+    "menu|set_checked",
+    "menu|set_enabled",
+    "menu|set_icon",
+    "menu|set_text",
+    "menu|text",
+    "path|basename",
+    "path|dirname",
+    "path|extname",
+    "path|is_absolute",
+    "path|join",
+    "path|normalize",
+    "path|resolve",
+    "path|resolve_directory",
+    "resources|close",
+    "webview|get_all_webviews",
+    "webview|webview_size",
+    "window|title",
+    "window|set_title",
+    "window|is_focused",
 };
 
 const char* const kKeys[] = {
-    "rid",   "id",      "items",   "item",    "kind",   "text",    "enabled", "checked",
-    "accelerator", "icon", "bytes", "path", "paths",  "width",   "height",  "rgba",
-    "event", "payload", "handler", "target",  "directory", "options", "menu", "position",
-    "window", "label",  "at",      "value",   "ext",    "webview", "predefined", "action"};
+    "rid",         "id",      "items",   "item",   "kind",      "text",    "enabled",    "checked",
+    "accelerator", "icon",    "bytes",   "path",   "paths",     "width",   "height",     "rgba",
+    "event",       "payload", "handler", "target", "directory", "options", "menu",       "position",
+    "window",      "label",   "at",      "value",  "ext",       "webview", "predefined", "action"};
 
-const char* const kStrings[] = {
-    "",  "Menu",  "Predefined", "Submenu", "MenuItem", "Check", "Icon", "Copy", "Separator",
-    "CmdOrCtrl+Shift+Z", "/dev/zero", "/etc/hostname", "/nonexistent", "/tmp", "..",
-    "__CHANNEL__:1", "__CHANNEL__:2", "zentario://focus", "main", "\xf0\x9f\x98\x80",
-    "\xed\xa0\xbd", "a/../../b"};
+const char* const kStrings[] = {"",
+                                "Menu",
+                                "Predefined",
+                                "Submenu",
+                                "MenuItem",
+                                "Check",
+                                "Icon",
+                                "Copy",
+                                "Separator",
+                                "CmdOrCtrl+Shift+Z",
+                                "/dev/zero",
+                                "/etc/hostname",
+                                "/nonexistent",
+                                "/tmp",
+                                "..",
+                                "__CHANNEL__:1",
+                                "__CHANNEL__:2",
+                                "zentario://focus",
+                                "main",
+                                "\xf0\x9f\x98\x80",
+                                "\xed\xa0\xbd",
+                                "a/../../b"};
 
 Json random_json(FuzzedDataProvider& data, int depth) {
   switch (data.ConsumeIntegralInRange<int>(0, depth > 3 ? 4 : 7)) {
@@ -116,7 +168,9 @@ struct Fixture {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
-  static Fixture fixture;
+  // A fresh program each time: the resources one input makes (images up to
+  // the size cap among them) would otherwise pile up across inputs.
+  Fixture fixture;
   FuzzedDataProvider data(bytes, size);
   auto view = std::make_shared<bridge::testing::FakeWebView>();
   fixture.bridge->handle_document_started(*view);
@@ -129,7 +183,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
                     {"payload", random_json(data, 0)},
                     {"__ZENTARIO_INVOKE_KEY__", kKey}};
     const std::size_t before = view->scripts().size();
-    fixture.bridge->handle_page_message(view, message.dump(), fixture.sender);
+    // A page's JSON text is always valid UTF-8 (it comes from UTF-16 strings).
+    fixture.bridge->handle_page_message(
+        view, message.dump(-1, ' ', false, Json::error_handler_t::replace), fixture.sender);
     fixture.ui.run_all();
     // Every call is answered (a success, an error or a console line), and
     // channel pushes aside, only once.
