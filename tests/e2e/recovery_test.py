@@ -28,7 +28,7 @@ class RecoveryTestCase(ProgramTestCase):
         self.program = subprocess.Popen([PROGRAM], env=self.env, start_new_session=True,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                         text=True)
-        self.addCleanup(self._stop_program)
+        self.addCleanup(self._stop_program, self.program)
 
         def read(stream):
             with stream:
