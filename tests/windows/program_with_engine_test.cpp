@@ -154,11 +154,11 @@ TEST(ProgramWithEngine, OpensTheWindowWithThePageScriptsFollowsALinkOutAndEndsWh
     EXPECT_THAT(script, Not(HasSubstr("__TEMPLATE_"))) << script.substr(0, 200);
     if (script.rfind("(function () { ", 0) == 0) ++module_scripts;
   }
-  EXPECT_GE(module_scripts, 2) << "the opener's and the notifications' scripts";
+  EXPECT_GE(module_scripts, 2) << "the notifications' and the drag regions' scripts";
 
   // The link: the desktop bridge script makes the navigation, the policy
   // cancels it and the opener hands the address to the browser.
-  EXPECT_THAT(scripts.back(), HasSubstr("'zentario-open:' + encodeURIComponent(address)"));
+  EXPECT_THAT(scripts.back(), HasSubstr("'zentario-open:' + encode(address)"));
   std::string opened;
   for (int attempt = 0; attempt < 1200 && opened.find('\n') == std::string::npos; ++attempt) {
     opened = read_file(OPENED_LOG);
