@@ -163,7 +163,9 @@ class DocumentLifetimeTest(ProgramTestCase):
         for _ in range(self.RELOADS):
             app.run(LISTEN)
             moment = time.monotonic()
-            app.start("location.reload();")
+            # Never settles, so no result of the gone document can be taken
+            # for the next script's.
+            app.start("location.reload(); await new Promise(() => {});")
             app.wait_loaded()
             # The gone document's command poll must not take the next script.
             app.wait_polling_since(moment)
