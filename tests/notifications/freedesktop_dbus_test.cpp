@@ -174,8 +174,7 @@ TEST(BodyMarkup, PageTextShowsAsTyped) {
        "bell\xEF\xBF\xBD"},
   };
   for (const EscapeCase& escape_case : cases) {
-    EXPECT_EQ(zentario::markup_escaped(escape_case.text), escape_case.markup)
-        << escape_case.text;
+    EXPECT_EQ(zentario::markup_escaped(escape_case.text), escape_case.markup) << escape_case.text;
   }
 }
 

@@ -10,8 +10,8 @@
 #include "host/linux/engine_context.h"
 #include "host/linux/gtk_main_window.h"
 #include "host/linux/native_window.h"
-#include "host/linux/single_instance.h"
 #include "host/linux/render_path_linux.h"
+#include "host/linux/single_instance.h"
 #include "host/linux/ui_dispatcher.h"
 #include "host/profile_folder.h"
 #include "host/window_placement_file.h"
@@ -50,7 +50,8 @@ class GtkEngineHost final : public EngineHost {
     }
     GtkApplication* application = instance_ ? instance_->application() : nullptr;
     window_ = std::make_unique<linux_host::MainWindow>(
-        context_.get(), application, render_path_, std::move(options), load_window_placement(profile_), [this] {
+        context_.get(), application, render_path_, std::move(options),
+        load_window_placement(profile_), [this] {
           window_closed_ = true;
           native_ = NativeWindow{};
           save_window_placement(profile_, window_->placement());

@@ -87,8 +87,7 @@ constexpr auto kNotNormal =
 
 MainWindow::MainWindow(WebKitWebContext* context, GtkApplication* application,
                        RenderPath render_path, WindowOptions options,
-                       const std::optional<WindowPlacement>& saved,
-                       std::function<void()> on_closed)
+                       const std::optional<WindowPlacement>& saved, std::function<void()> on_closed)
     : web_view_(
           std::make_shared<WebViewGtk>(options.label, std::move(options.hooks), options.address)),
       on_closed_(std::move(on_closed)) {

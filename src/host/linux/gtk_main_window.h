@@ -9,8 +9,8 @@
 
 #include "host/engine_host.h"
 #include "host/linux/web_view_gtk.h"
-#include "host/window_placement.h"
 #include "host/render_path.h"
+#include "host/window_placement.h"
 
 namespace zentario::host::linux_host {
 
