@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
   testing::PrivateSessionBus bus;
   testing::FakeNotificationServer server;
   bridge::WorkerPool workers(2);
-  auto poster = std::make_shared<linux_desktop::FreedesktopPoster>("ZENTARIO AI");
+  auto poster = std::make_shared<linux::FreedesktopPoster>("ZENTARIO AI");
   NotificationModule module(
       NotificationModule::Services{"ZENTARIO AI", "ai.zentario.desktop", poster,
                                    [] { return executable_folder(); }},

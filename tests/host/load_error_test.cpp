@@ -2,12 +2,12 @@
 
 #include <optional>
 
-#include "host/linux/load_recovery_gtk.h"
+#include "host/linux/load_recovery.h"
 
 namespace {
 
 using zentario::host::LoadFailure;
-using zentario::host::linux_host::classify_load_error;
+using zentario::host::linux::classify_load_error;
 
 TEST(LoadErrorClassification, EngineErrorsBecomeReasonsOrAreLeftAlone) {
   struct Case {

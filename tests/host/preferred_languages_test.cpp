@@ -5,7 +5,7 @@
 
 #include "host/linux/engine_context.h"
 
-using zentario::host::linux_host::preferred_languages;
+using zentario::host::linux::preferred_languages;
 
 TEST(PreferredLanguages, FromGLibLocaleNames) {
   struct Case {

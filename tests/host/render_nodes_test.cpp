@@ -6,9 +6,9 @@
 #include <fstream>
 #include <string>
 
-#include "host/linux/render_path_linux.h"
+#include "host/linux/render_path.h"
 
-using zentario::host::linux_host::find_render_nodes;
+using zentario::host::linux::find_render_nodes;
 
 namespace {
 

@@ -19,7 +19,7 @@
 namespace zentario::notifications {
 namespace {
 
-using linux_desktop::FreedesktopPoster;
+using linux::FreedesktopPoster;
 using testing::FakeNotificationServer;
 using testing::ModuleCaller;
 using testing::PrivateSessionBus;

@@ -32,15 +32,15 @@ TEST(ImageFiles, NonAsciiNamesAreReadAndPipesRefused) {
 
   wchar_t folder[MAX_PATH];
   ASSERT_NE(GetTempPathW(MAX_PATH, folder), 0u);
-  const std::string path = windows::narrow(folder) + "gr\xc3\xbcn-\xe6\x97\xa5.png";
-  const HANDLE file = CreateFileW(windows::widen(path).c_str(), GENERIC_WRITE, 0, nullptr,
+  const std::string path = zentario::windows::narrow(folder) + "gr\xc3\xbcn-\xe6\x97\xa5.png";
+  const HANDLE file = CreateFileW(zentario::windows::widen(path).c_str(), GENERIC_WRITE, 0, nullptr,
                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
   DWORD written = 0;
   WriteFile(file, kPixelPng, sizeof kPixelPng, &written, nullptr);
   CloseHandle(file);
   const auto made = h.call(images, "from_path", {{"path", path}});
-  DeleteFileW(windows::widen(path).c_str());
+  DeleteFileW(zentario::windows::widen(path).c_str());
   ASSERT_TRUE(made && made->ok()) << error_of(made);
   EXPECT_EQ(value_of(h.call(images, "size", {{"rid", made->value}})),
             (Json{{"width", 1}, {"height", 1}}));

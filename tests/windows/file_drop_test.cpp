@@ -15,7 +15,7 @@
 
 #include "base/windows/com_ptr.h"
 #include "host/windows/com_object.h"
-#include "host/windows/file_drop_windows.h"
+#include "host/windows/file_drop.h"
 
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 
@@ -23,8 +23,8 @@ namespace {
 
 using zentario::host::DragEvent;
 using zentario::host::DragEventKind;
-using zentario::host::windows_host::ComObject;
-using zentario::host::windows_host::DropTargetInterface;
+using zentario::host::windows::ComObject;
+using zentario::host::windows::DropTargetInterface;
 using zentario::windows::ComPtr;
 
 struct DataObjectInterface : IDataObject {
@@ -115,7 +115,7 @@ TEST(FileDrop, FileDragsAreReportedAndCopiedOtherDragsRefused) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<DragEvent> events;
-    auto target = ComPtr<DropTargetInterface>::adopt(zentario::host::windows_host::make_drop_target(
+    auto target = ComPtr<DropTargetInterface>::adopt(zentario::host::windows::make_drop_target(
         reference, [&events](const DragEvent& event) { events.push_back(event); }));
     auto data = ComPtr<DataObjectInterface>::adopt(new DraggedData(paths, c.has_files));
     for (Step step : c.steps) {

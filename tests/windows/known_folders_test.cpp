@@ -18,7 +18,8 @@ namespace {
 std::string shell_path(REFKNOWNFOLDERID id) {
   wchar_t* path = nullptr;
   std::string result;
-  if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &path))) result = windows::narrow(path);
+  if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &path)))
+    result = zentario::windows::narrow(path);
   CoTaskMemFree(path);
   return result;
 }
@@ -55,7 +56,7 @@ TEST(KnownFolders, AreTheShellsKnownFolders) {
   GetModuleFileNameW(nullptr, program, MAX_PATH);
   std::wstring folder = program;
   folder.resize(folder.find_last_of(L'\\'));
-  EXPECT_EQ(known_folder_path(KnownFolder::Executable), windows::narrow(folder));
+  EXPECT_EQ(known_folder_path(KnownFolder::Executable), zentario::windows::narrow(folder));
 }
 
 // A user name or folder outside ASCII: Documents moved to such a folder in
@@ -87,10 +88,10 @@ TEST(KnownFolders, PathsOutsideAsciiComeBackAsUtf8) {
   GetEnvironmentVariableW(L"TMP", previous_tmp, MAX_PATH);
   SetEnvironmentVariableW(L"TMP", temp.c_str());
 
-  const std::string expected_documents = windows::narrow(documents);
+  const std::string expected_documents = zentario::windows::narrow(documents);
   EXPECT_EQ(shell_path(FOLDERID_Documents), expected_documents) << "the shell did not take it";
   EXPECT_EQ(known_folder_path(KnownFolder::Documents), expected_documents);
-  EXPECT_EQ(known_folder_path(KnownFolder::Temp), windows::narrow(temp));
+  EXPECT_EQ(known_folder_path(KnownFolder::Temp), zentario::windows::narrow(temp));
   EXPECT_EQ(known_folder_path(KnownFolder::Temp),
             "C:\\users\\Zo\xc3\xab \xe5\xbc\xa0\\Temp \xf0\x9f\x98\x80");
 

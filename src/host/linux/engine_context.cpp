@@ -4,7 +4,7 @@
 
 #include "host/linux/scheme_requests.h"
 
-namespace zentario::host::linux_host {
+namespace zentario::host::linux {
 
 Expected<GObjectPtr<GTlsCertificate>> load_certificate(const std::filesystem::path& pem_file) {
   GError* error = nullptr;
@@ -70,4 +70,4 @@ GObjectPtr<WebKitWebContext> create_web_context(const std::filesystem::path& pro
   return context;
 }
 
-}  // namespace zentario::host::linux_host
+}  // namespace zentario::host::linux

@@ -11,7 +11,7 @@
 #include "base/expected.h"
 #include "host/linux/gobject_ptr.h"
 
-namespace zentario::host::linux_host {
+namespace zentario::host::linux {
 
 struct TrustedHostCertificate {
   std::string host;
@@ -32,4 +32,4 @@ std::filesystem::path context_profile_folder(WebKitWebContext* context);
 GObjectPtr<WebKitWebContext> create_web_context(const std::filesystem::path& profile_folder,
                                                 const TrustedHostCertificate* trusted);
 
-}  // namespace zentario::host::linux_host
+}  // namespace zentario::host::linux

@@ -5,9 +5,9 @@
 
 #include "host/linux/gobject_ptr.h"
 #include "host/linux/ui_dispatcher.h"
-#include "host/linux/web_view_gtk.h"
+#include "host/linux/web_view.h"
 
-namespace zentario::host::linux_host {
+namespace zentario::host::linux {
 
 namespace {
 
@@ -36,7 +36,7 @@ std::vector<std::string> file_paths(GtkSelectionData* data) {
 
 class Interceptor {
  public:
-  Interceptor(WebKitWebView* view, WebViewGtk* web_view) : web_view_(web_view) {
+  Interceptor(WebKitWebView* view, GtkWebView* web_view) : web_view_(web_view) {
     g_signal_connect(view, "drag-motion", G_CALLBACK(on_motion), this);
     g_signal_connect(view, "drag-leave", G_CALLBACK(on_leave), this);
     g_signal_connect(view, "drag-drop", G_CALLBACK(on_drop), this);
@@ -130,7 +130,7 @@ class Interceptor {
     leave_source_ = 0;
   }
 
-  WebViewGtk* web_view_;
+  GtkWebView* web_view_;
   Phase phase_ = Phase::Idle;
   double x_ = 0;
   double y_ = 0;
@@ -139,10 +139,10 @@ class Interceptor {
 
 }  // namespace
 
-void intercept_file_drops(WebKitWebView* view, WebViewGtk* web_view) {
+void intercept_file_drops(WebKitWebView* view, GtkWebView* web_view) {
   g_object_set_data_full(
       G_OBJECT(view), "zentario-file-drop", new Interceptor(view, web_view),
       [](gpointer interceptor) { delete static_cast<Interceptor*>(interceptor); });
 }
 
-}  // namespace zentario::host::linux_host
+}  // namespace zentario::host::linux

@@ -4,12 +4,12 @@
 
 #include <webkit2/webkit2.h>
 
-namespace zentario::host::linux_host {
+namespace zentario::host::linux {
 
-class WebViewGtk;
+class GtkWebView;
 
 // Connects to the view's drag-destination signals ahead of the engine's own
 // handlers; the drag's state lives as long as the view.
-void intercept_file_drops(WebKitWebView* view, WebViewGtk* web_view);
+void intercept_file_drops(WebKitWebView* view, GtkWebView* web_view);
 
-}  // namespace zentario::host::linux_host
+}  // namespace zentario::host::linux

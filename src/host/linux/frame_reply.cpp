@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "host/linux/ui_dispatcher.h"
-#include "host/linux/web_view_gtk.h"
+#include "host/linux/web_view.h"
 
-namespace zentario::host::linux_host {
+namespace zentario::host::linux {
 
 namespace {
 
@@ -38,7 +38,7 @@ class PendingReply {
 
 }  // namespace
 
-PageReply make_page_reply(std::weak_ptr<WebViewGtk> view, WebKitScriptMessageReply* reply) {
+PageReply make_page_reply(std::weak_ptr<GtkWebView> view, WebKitScriptMessageReply* reply) {
   auto pending = std::make_shared<PendingReply>(reply);
   return [view = std::move(view), pending = std::move(pending)](std::string answer) {
     run_on_ui([view, pending, answer = std::move(answer)] {
@@ -49,4 +49,4 @@ PageReply make_page_reply(std::weak_ptr<WebViewGtk> view, WebKitScriptMessageRep
   };
 }
 
-}  // namespace zentario::host::linux_host
+}  // namespace zentario::host::linux

@@ -10,14 +10,14 @@
 
 #include "host/web_view.h"
 
-namespace zentario::host::linux_host {
+namespace zentario::host::linux {
 
-class WebViewGtk;
+class GtkWebView;
 
 // Wraps one pending reply of the relay (adding a reference) as the page
 // message's PageReply. The answer reaches the frame only while the view is
 // alive; a reply dropped unanswered lets the engine answer `undefined`, which
 // the relay ignores.
-PageReply make_page_reply(std::weak_ptr<WebViewGtk> view, WebKitScriptMessageReply* reply);
+PageReply make_page_reply(std::weak_ptr<GtkWebView> view, WebKitScriptMessageReply* reply);
 
-}  // namespace zentario::host::linux_host
+}  // namespace zentario::host::linux

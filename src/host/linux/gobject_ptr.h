@@ -6,7 +6,7 @@
 
 #include <memory>
 
-namespace zentario::host::linux_host {
+namespace zentario::host::linux {
 
 struct GObjectUnref {
   void operator()(gpointer object) const { g_object_unref(object); }
@@ -46,4 +46,4 @@ struct GBytesDeleter {
 };
 using GBytesPtr = std::unique_ptr<GBytes, GBytesDeleter>;
 
-}  // namespace zentario::host::linux_host
+}  // namespace zentario::host::linux

@@ -2,17 +2,17 @@
 
 #include <optional>
 
-#include "host/linux/web_view_gtk.h"
+#include "host/linux/web_view.h"
 #include "host/navigation_hand_off.h"
 #include "url/url.h"
 
-namespace zentario::host::linux_host {
+namespace zentario::host::linux {
 
 namespace {
 
 gboolean on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyDecision* decision,
                           WebKitPolicyDecisionType type, gpointer data) {
-  const auto& web_view = *static_cast<const WebViewGtk*>(data);
+  const auto& web_view = *static_cast<const GtkWebView*>(data);
   const auto ignore = [decision] { webkit_policy_decision_ignore(decision); };
   switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
@@ -56,7 +56,7 @@ bool stopped_on_purpose(const GError* error) {
 // loaded. Other failures go on to the engine and any later handler.
 gboolean on_load_failed(WebKitWebView* /*view*/, WebKitLoadEvent /*event*/,
                         const char* failing_address, GError* error, gpointer data) {
-  const auto& web_view = *static_cast<const WebViewGtk*>(data);
+  const auto& web_view = *static_cast<const GtkWebView*>(data);
   if (failing_address == nullptr) return FALSE;
   if (stopped_on_purpose(error)) return navigation_refused(web_view.hooks(), failing_address);
   return cancel_refused_navigation(web_view.hooks(), failing_address, nullptr);
@@ -77,10 +77,10 @@ bool decided_at_response(std::string_view address) {
   return parsed->scheme() == "http" || parsed->scheme() == "https";
 }
 
-void connect_navigation_gate(WebKitWebView* view, WebViewGtk* web_view) {
+void connect_navigation_gate(WebKitWebView* view, GtkWebView* web_view) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), web_view);
   g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), web_view);
   g_signal_connect(view, "create", G_CALLBACK(on_create), web_view);
 }
 
-}  // namespace zentario::host::linux_host
+}  // namespace zentario::host::linux

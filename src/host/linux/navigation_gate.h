@@ -16,13 +16,13 @@
 
 #include <string_view>
 
-namespace zentario::host::linux_host {
+namespace zentario::host::linux {
 
-class WebViewGtk;
+class GtkWebView;
 
 // True for the schemes whose main-frame loads reach the response stage.
 bool decided_at_response(std::string_view address);
 
-void connect_navigation_gate(WebKitWebView* view, WebViewGtk* web_view);
+void connect_navigation_gate(WebKitWebView* view, GtkWebView* web_view);
 
-}  // namespace zentario::host::linux_host
+}  // namespace zentario::host::linux

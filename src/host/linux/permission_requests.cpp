@@ -10,7 +10,7 @@
 #include "host/permission_store.h"
 #include "url/url.h"
 
-namespace zentario::host::linux_host {
+namespace zentario::host::linux {
 
 RequestedCapability requested_capability(WebKitPermissionRequest* request) {
   if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
@@ -144,4 +144,4 @@ void connect_permission_requests(WebKitWebView* view, std::string_view applicati
   g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), permissions);
 }
 
-}  // namespace zentario::host::linux_host
+}  // namespace zentario::host::linux

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace zentario::host::linux_host {
+namespace zentario::host::linux {
 
 // The capability a request stands for: the key it is remembered under and
 // the words the dialog uses ("use your microphone"). Empty key: a kind of
@@ -27,4 +27,4 @@ RequestedCapability requested_capability(WebKitPermissionRequest* request);
 void connect_permission_requests(WebKitWebView* view, std::string_view application_address,
                                  std::filesystem::path store_file);
 
-}  // namespace zentario::host::linux_host
+}  // namespace zentario::host::linux

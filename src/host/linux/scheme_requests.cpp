@@ -10,9 +10,9 @@
 
 #include "host/linux/gobject_ptr.h"
 #include "host/linux/ui_dispatcher.h"
-#include "host/linux/web_view_gtk.h"
+#include "host/linux/web_view.h"
 
-namespace zentario::host::linux_host {
+namespace zentario::host::linux {
 
 namespace {
 
@@ -116,7 +116,7 @@ void answer_now(WebKitURISchemeRequest* request, int status, std::string text = 
 
 void hand_to_hook(WebKitURISchemeRequest* request, std::shared_ptr<PendingAnswer>& pending) {
   WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
-  WebViewGtk* web_view = view != nullptr ? WebViewGtk::from_view(view) : nullptr;
+  GtkWebView* web_view = view != nullptr ? GtkWebView::from_view(view) : nullptr;
   if (web_view == nullptr || !web_view->hooks().ipc_scheme) {
     answer_now(request, 404);
     return;
@@ -179,4 +179,4 @@ void register_page_schemes(WebKitWebContext* context) {
   }
 }
 
-}  // namespace zentario::host::linux_host
+}  // namespace zentario::host::linux

@@ -4,7 +4,7 @@
 
 #include <webkit2/webkit2.h>
 
-namespace zentario::host::linux_host {
+namespace zentario::host::linux {
 
 inline constexpr char kIpcScheme[] = "ipc";
 inline constexpr char kInternalScheme[] = "zentario";
@@ -14,4 +14,4 @@ inline constexpr char kInternalScheme[] = "zentario";
 // the web view that made them.
 void register_page_schemes(WebKitWebContext* context);
 
-}  // namespace zentario::host::linux_host
+}  // namespace zentario::host::linux

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace zentario::host::linux_host {
+namespace zentario::host::linux {
 
 SingleInstance::SingleInstance(const std::string& identifier, std::function<void()> on_activate)
     : on_activate_(std::move(on_activate)) {
@@ -31,4 +31,4 @@ void SingleInstance::on_activate_signal(GApplication* /*application*/, gpointer 
   if (instance->on_activate_) instance->on_activate_();
 }
 
-}  // namespace zentario::host::linux_host
+}  // namespace zentario::host::linux

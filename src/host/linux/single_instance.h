@@ -10,7 +10,7 @@
 
 #include "host/linux/gobject_ptr.h"
 
-namespace zentario::host::linux_host {
+namespace zentario::host::linux {
 
 class SingleInstance {
  public:
@@ -37,4 +37,4 @@ class SingleInstance {
   bool handed_over_ = false;
 };
 
-}  // namespace zentario::host::linux_host
+}  // namespace zentario::host::linux

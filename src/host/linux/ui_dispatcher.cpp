@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace zentario::host::linux_host {
+namespace zentario::host::linux {
 
 namespace {
 
@@ -38,4 +38,4 @@ void run_on_ui(std::function<void()> work) {
   }
 }
 
-}  // namespace zentario::host::linux_host
+}  // namespace zentario::host::linux

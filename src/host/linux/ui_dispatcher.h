@@ -5,7 +5,7 @@
 
 #include "host/web_view.h"
 
-namespace zentario::host::linux_host {
+namespace zentario::host::linux {
 
 // Queues `work` on the default main context; always later, never inside the
 // caller's stack, from any thread.
@@ -22,4 +22,4 @@ class GlibDispatcher final : public UiDispatcher {
   void post(std::function<void()> work) override { post_to_ui(std::move(work)); }
 };
 
-}  // namespace zentario::host::linux_host
+}  // namespace zentario::host::linux

@@ -5,11 +5,11 @@
 
 #include "base/placeholder.h"
 #include "host/linux/frame_reply.h"
-#include "host/linux/web_view_gtk.h"
+#include "host/linux/web_view.h"
 #include "url/url.h"
 #include "zentario_host_embedded.h"
 
-namespace zentario::host::linux_host {
+namespace zentario::host::linux {
 
 namespace {
 
@@ -45,7 +45,7 @@ std::optional<std::string> string_at(JSCValue* array, guint index) {
   return text;
 }
 
-void hand_to_hook(JSCValue* message, WebKitScriptMessageReply* reply, WebViewGtk* web_view) {
+void hand_to_hook(JSCValue* message, WebKitScriptMessageReply* reply, GtkWebView* web_view) {
   if (!web_view->alive() || !web_view->hooks().page_message || !jsc_value_is_array(message)) {
     return;
   }
@@ -62,7 +62,7 @@ void hand_to_hook(JSCValue* message, WebKitScriptMessageReply* reply, WebViewGtk
 gboolean on_relay_message(WebKitUserContentManager* /*content*/, JSCValue* message,
                           WebKitScriptMessageReply* reply, gpointer data) {
   try {
-    hand_to_hook(message, reply, static_cast<WebViewGtk*>(data));
+    hand_to_hook(message, reply, static_cast<GtkWebView*>(data));
   } catch (...) {
     g_warning("zentario: a page message failed");
   }
@@ -84,9 +84,9 @@ GObjectPtr<WebKitUserContentManager> create_page_content(
   return content;
 }
 
-void connect_page_messages(WebKitUserContentManager* content, WebViewGtk* web_view) {
+void connect_page_messages(WebKitUserContentManager* content, GtkWebView* web_view) {
   const std::string signal = std::string("script-message-with-reply-received::") + kRelayHandler;
   g_signal_connect(content, signal.c_str(), G_CALLBACK(on_relay_message), web_view);
 }
 
-}  // namespace zentario::host::linux_host
+}  // namespace zentario::host::linux

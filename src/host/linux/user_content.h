@@ -9,14 +9,14 @@
 #include "host/linux/gobject_ptr.h"
 #include "host/web_view.h"
 
-namespace zentario::host::linux_host {
+namespace zentario::host::linux {
 
-class WebViewGtk;
+class GtkWebView;
 
 GObjectPtr<WebKitUserContentManager> create_page_content(
     const std::vector<PageScript>& page_scripts);
 
 // Delivers the relay's messages to web_view's page_message hook.
-void connect_page_messages(WebKitUserContentManager* content, WebViewGtk* web_view);
+void connect_page_messages(WebKitUserContentManager* content, GtkWebView* web_view);
 
-}  // namespace zentario::host::linux_host
+}  // namespace zentario::host::linux

@@ -15,7 +15,7 @@
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 
-namespace zentario::host::windows_host {
+namespace zentario::host::windows {
 
 template <typename... Interfaces>
 class ComObject : public Interfaces... {
@@ -78,6 +78,6 @@ class Handler final : public ComObject<Interface> {
   std::function<HRESULT(Arguments...)> function_;
 };
 
-}  // namespace zentario::host::windows_host
+}  // namespace zentario::host::windows
 
 #pragma GCC diagnostic pop

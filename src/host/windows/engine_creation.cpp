@@ -7,7 +7,7 @@
 #include "host/windows/com_object.h"
 #include "host/windows/start_options.h"
 
-namespace zentario::host::windows_host {
+namespace zentario::host::windows {
 namespace {
 
 using namespace webview2;
@@ -32,8 +32,8 @@ Expected<ComPtr<Interface>> finish(const Completion<Interface>& completion) {
 }  // namespace
 
 std::string webview_error(HRESULT result) {
-  return "WebView2 error: " + windows::hex_status(result) + " " +
-         windows::system_message(static_cast<DWORD>(result));
+  return "WebView2 error: " + zentario::windows::hex_status(result) + " " +
+         zentario::windows::system_message(static_cast<DWORD>(result));
 }
 
 bool pump_messages_until(const bool& done) {
@@ -98,4 +98,4 @@ Expected<ComPtr<ICoreWebView2Controller>> create_controller(ICoreWebView2Environ
   return finish(*completion);
 }
 
-}  // namespace zentario::host::windows_host
+}  // namespace zentario::host::windows

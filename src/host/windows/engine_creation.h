@@ -13,7 +13,7 @@
 #include "base/windows/com_ptr.h"
 #include "host/windows/webview2_abi.h"
 
-namespace zentario::host::windows_host {
+namespace zentario::host::windows {
 
 using zentario::windows::ComPtr;
 
@@ -32,4 +32,4 @@ Expected<ComPtr<webview2::ICoreWebView2Environment>> create_environment(
 Expected<ComPtr<webview2::ICoreWebView2Controller>> create_controller(
     webview2::ICoreWebView2Environment& environment, HWND parent);
 
-}  // namespace zentario::host::windows_host
+}  // namespace zentario::host::windows

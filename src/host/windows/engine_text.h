@@ -10,14 +10,14 @@
 
 #include "base/windows/system_error.h"
 
-namespace zentario::host::windows_host {
+namespace zentario::host::windows {
 
 // The text as UTF-8, freeing the engine's copy ("" for none).
 inline std::string take_engine_text(LPWSTR text) {
   if (text == nullptr) return {};
-  std::string result = windows::narrow(text);
+  std::string result = zentario::windows::narrow(text);
   CoTaskMemFree(text);
   return result;
 }
 
-}  // namespace zentario::host::windows_host
+}  // namespace zentario::host::windows

@@ -9,7 +9,7 @@
 
 #include "host/windows/com_object.h"
 
-namespace zentario::host::windows_host {
+namespace zentario::host::windows {
 namespace {
 
 using namespace webview2;
@@ -161,4 +161,4 @@ ComPtr<ICoreWebView2EnvironmentOptions> make_start_options() {
   return ComPtr<ICoreWebView2EnvironmentOptions>::adopt(new StartOptions());
 }
 
-}  // namespace zentario::host::windows_host
+}  // namespace zentario::host::windows

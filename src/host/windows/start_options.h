@@ -5,7 +5,7 @@
 #include "base/windows/com_ptr.h"
 #include "host/windows/webview2_abi.h"
 
-namespace zentario::host::windows_host {
+namespace zentario::host::windows {
 
 using zentario::windows::ComPtr;
 
@@ -20,4 +20,4 @@ inline constexpr wchar_t kTargetCompatibleBrowserVersion[] = L"145.0.3800.47";
 // program's start options and the user's default user-interface language.
 ComPtr<webview2::ICoreWebView2EnvironmentOptions> make_start_options();
 
-}  // namespace zentario::host::windows_host
+}  // namespace zentario::host::windows

@@ -6,7 +6,7 @@
 #include "notifications/platform.h"
 #include "notifications/toast_sound.h"
 
-namespace zentario::notifications::linux_desktop {
+namespace zentario::notifications::linux {
 namespace {
 
 constexpr const char* kBusName = "org.freedesktop.Notifications";
@@ -316,4 +316,4 @@ void FreedesktopPoster::disconnect(const std::string& reason) {
   connection_.reset();
 }
 
-}  // namespace zentario::notifications::linux_desktop
+}  // namespace zentario::notifications::linux

@@ -15,7 +15,7 @@
 #include "notifications/linux/glib_handles.h"
 #include "notifications/toast_request.h"
 
-namespace zentario::notifications::linux_desktop {
+namespace zentario::notifications::linux {
 
 // The arguments of Notify(app_name, replaces_id, app_icon, summary, body,
 // actions, hints, expire_timeout) for one request: the buttons as actions
@@ -98,4 +98,4 @@ class FreedesktopPoster final : public ToastPoster {
   std::thread bus_thread_;  // last: starts once everything above exists
 };
 
-}  // namespace zentario::notifications::linux_desktop
+}  // namespace zentario::notifications::linux

@@ -5,7 +5,7 @@
 
 #include <gio/gio.h>
 
-namespace zentario::notifications::linux_desktop {
+namespace zentario::notifications::linux {
 
 struct GObjectUnref {
   void operator()(gpointer object) const { g_object_unref(object); }
@@ -34,4 +34,4 @@ using VariantPtr = std::unique_ptr<GVariant, GVariantUnref>;
 using ErrorPtr = std::unique_ptr<GError, GErrorFree>;
 using CharsPtr = std::unique_ptr<gchar, GFree>;
 
-}  // namespace zentario::notifications::linux_desktop
+}  // namespace zentario::notifications::linux

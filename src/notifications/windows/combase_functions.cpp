@@ -4,7 +4,7 @@
 
 #include "base/windows/system_error.h"
 
-namespace zentario::notifications::winrt {
+namespace zentario::notifications::windows {
 namespace {
 
 template <typename Function>
@@ -19,7 +19,7 @@ bool look_up(HMODULE module, const char* name, Function*& function, std::string&
 Expected<Functions> combase_functions() {
   HMODULE combase = LoadLibraryExW(L"combase.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
   if (combase == nullptr) {
-    return make_error("combase.dll: " + windows::os_error_text(GetLastError()));
+    return make_error("combase.dll: " + zentario::windows::os_error_text(GetLastError()));
   }
   HRESULT(WINAPI * initialize)(INT32) = nullptr;
   void(WINAPI * uninitialize)() = nullptr;
@@ -51,4 +51,4 @@ Expected<Functions> combase_functions() {
   return functions;
 }
 
-}  // namespace zentario::notifications::winrt
+}  // namespace zentario::notifications::windows

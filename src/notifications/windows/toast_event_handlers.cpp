@@ -7,7 +7,7 @@
 #include "host/windows/com_object.h"
 #include "notifications/windows/winrt_error.h"
 
-namespace zentario::notifications::winrt {
+namespace zentario::notifications::windows {
 
 void OutcomeSlot::offer(ToastOutcome outcome) {
   {
@@ -32,7 +32,7 @@ namespace {
 // One event's delegate: a free-threaded COM object whose Invoke turns the
 // event's arguments into an outcome.
 template <typename Interface, typename Args>
-class EventHandler final : public host::windows_host::ComObject<Interface> {
+class EventHandler final : public host::windows::ComObject<Interface> {
  public:
   using Reader = std::function<ToastOutcome(Args*)>;
 
@@ -46,7 +46,7 @@ class EventHandler final : public host::windows_host::ComObject<Interface> {
       this->AddRef();
       return S_OK;
     }
-    return host::windows_host::ComObject<Interface>::QueryInterface(iid, object);
+    return host::windows::ComObject<Interface>::QueryInterface(iid, object);
   }
 
   HRESULT STDMETHODCALLTYPE Invoke(IToastNotification*, Args* args) override {
@@ -79,7 +79,8 @@ ComPtr<IToastActivatedHandler> make_activated_handler(std::shared_ptr<OutcomeSlo
     HString argument(functions);
     result = activation->get_Arguments(argument.put());
     if (FAILED(result)) return failed(failure_text("reading the activation's argument", result));
-    return ToastOutcome{ToastOutcome::Kind::Activated, windows::narrow(argument.view()), {}};
+    return ToastOutcome{
+        ToastOutcome::Kind::Activated, zentario::windows::narrow(argument.view()), {}};
   };
   return ComPtr<IToastActivatedHandler>::adopt(
       new EventHandler<IToastActivatedHandler, IInspectable>(std::move(slot), std::move(read)));
@@ -106,4 +107,4 @@ ComPtr<IToastFailedHandler> make_failed_handler(std::shared_ptr<OutcomeSlot> slo
                                                                    std::move(read)));
 }
 
-}  // namespace zentario::notifications::winrt
+}  // namespace zentario::notifications::windows

@@ -11,7 +11,7 @@
 #include "notifications/toast_request.h"
 #include "notifications/windows/winrt_handles.h"
 
-namespace zentario::notifications::winrt {
+namespace zentario::notifications::windows {
 
 // Where a toast's first outcome waits for its reader.
 class OutcomeSlot {
@@ -34,4 +34,4 @@ ComPtr<IToastActivatedHandler> make_activated_handler(std::shared_ptr<OutcomeSlo
 ComPtr<IToastDismissedHandler> make_dismissed_handler(std::shared_ptr<OutcomeSlot> slot);
 ComPtr<IToastFailedHandler> make_failed_handler(std::shared_ptr<OutcomeSlot> slot);
 
-}  // namespace zentario::notifications::winrt
+}  // namespace zentario::notifications::windows

@@ -6,7 +6,7 @@
 #include "base/windows/system_error.h"
 #include "notifications/windows/winrt_error.h"
 
-namespace zentario::notifications::winrt {
+namespace zentario::notifications::windows {
 namespace {
 
 // The text as UTF-16, with the characters that XML 1.0 cannot carry (the C0
@@ -14,7 +14,7 @@ namespace {
 // replaced by U+FFFD (the document's text form replaces the controls alike):
 // Windows would refuse the whole toast over one of them.
 std::wstring xml_text(std::string_view utf8) {
-  std::wstring text = windows::widen(utf8);
+  std::wstring text = zentario::windows::widen(utf8);
   for (wchar_t& c : text) {
     const bool control = c < 0x20 && c != L'\t' && c != L'\n' && c != L'\r';
     if (control || c == 0xFFFE || c == 0xFFFF) c = 0xFFFD;
@@ -31,7 +31,7 @@ class DocumentBuilder {
   // to `parent`. Returns the failure text, empty on success.
   std::string append(IXmlNode* parent, const XmlElement& element) {
     HString name(functions_);
-    HRESULT result = name.assign(windows::widen(element.name));
+    HRESULT result = name.assign(zentario::windows::widen(element.name));
     if (FAILED(result)) return failure_text("WindowsCreateString", result);
     ComPtr<IXmlElement> created;
     result = document_->CreateElement(name.get(), created.put());
@@ -40,7 +40,7 @@ class DocumentBuilder {
     for (const auto& [key, value] : element.attributes) {
       HString key_string(functions_);
       HString value_string(functions_);
-      result = key_string.assign(windows::widen(key));
+      result = key_string.assign(zentario::windows::widen(key));
       if (SUCCEEDED(result)) result = value_string.assign(xml_text(value));
       if (FAILED(result)) return failure_text("WindowsCreateString", result);
       result = created->SetAttribute(key_string.get(), value_string.get());
@@ -107,4 +107,4 @@ Expected<ComPtr<IXmlDocument>> build_xml_document(const Functions& functions,
   return document;
 }
 
-}  // namespace zentario::notifications::winrt
+}  // namespace zentario::notifications::windows

@@ -8,7 +8,7 @@
 #include "notifications/windows/winrt_handles.h"
 #include "notifications/xml_element.h"
 
-namespace zentario::notifications::winrt {
+namespace zentario::notifications::windows {
 
 inline constexpr wchar_t kXmlDocumentClass[] = L"Windows.Data.Xml.Dom.XmlDocument";
 
@@ -16,4 +16,4 @@ inline constexpr wchar_t kXmlDocumentClass[] = L"Windows.Data.Xml.Dom.XmlDocumen
 Expected<ComPtr<IXmlDocument>> build_xml_document(const Functions& functions,
                                                   const XmlElement& root);
 
-}  // namespace zentario::notifications::winrt
+}  // namespace zentario::notifications::windows

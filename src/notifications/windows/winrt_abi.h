@@ -22,7 +22,7 @@
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 
-namespace zentario::notifications::winrt {
+namespace zentario::notifications::windows {
 
 // A GUID from its textual groups, for the interface identifiers below.
 constexpr GUID make_guid(unsigned long data1, unsigned short data2, unsigned short data3,
@@ -243,6 +243,6 @@ struct Functions {
 
 inline constexpr INT32 kMultiThreaded = 1;  // RO_INIT_MULTITHREADED
 
-}  // namespace zentario::notifications::winrt
+}  // namespace zentario::notifications::windows
 
 #pragma GCC diagnostic pop

@@ -6,12 +6,13 @@
 
 #include "base/windows/system_error.h"
 
-namespace zentario::notifications::winrt {
+namespace zentario::notifications::windows {
 
 // "<step> failed: <system message> (0x80040154)".
 inline std::string failure_text(std::string_view step, HRESULT result) {
-  return std::string(step) + " failed: " + windows::system_message(static_cast<DWORD>(result)) +
-         " (" + windows::hex_status(result) + ")";
+  return std::string(step) +
+         " failed: " + zentario::windows::system_message(static_cast<DWORD>(result)) + " (" +
+         zentario::windows::hex_status(result) + ")";
 }
 
-}  // namespace zentario::notifications::winrt
+}  // namespace zentario::notifications::windows

@@ -9,7 +9,7 @@
 #include "base/windows/com_ptr.h"
 #include "notifications/windows/winrt_abi.h"
 
-namespace zentario::notifications::winrt {
+namespace zentario::notifications::windows {
 
 using zentario::windows::ComPtr;
 
@@ -54,4 +54,4 @@ class HString {
   HSTRING string_ = nullptr;
 };
 
-}  // namespace zentario::notifications::winrt
+}  // namespace zentario::notifications::windows

@@ -14,7 +14,7 @@
 #include "notifications/windows/winrt_error.h"
 #include "notifications/windows/winrt_handles.h"
 
-namespace zentario::notifications::winrt {
+namespace zentario::notifications::windows {
 namespace {
 
 ToastOutcome failed(std::string error) {
@@ -127,8 +127,8 @@ ToastOutcome WinRtToastPoster::post_in_apartment(const ToastRequest& request) {
     }
     // A development build names no identity and borrows PowerShell's.
     HString identity(functions_);
-    result = identity.assign(
-        windows::widen(request.identity ? *request.identity : kPowerShellToastIdentifier));
+    result = identity.assign(zentario::windows::widen(
+        request.identity ? *request.identity : kPowerShellToastIdentifier));
     if (FAILED(result)) return failed(failure_text("WindowsCreateString", result));
     ComPtr<IToastNotifier> notifier;
     result = manager->CreateToastNotifierWithId(identity.get(), notifier.put());
@@ -144,4 +144,4 @@ ToastOutcome WinRtToastPoster::post_in_apartment(const ToastRequest& request) {
   return slot->wait();
 }
 
-}  // namespace zentario::notifications::winrt
+}  // namespace zentario::notifications::windows

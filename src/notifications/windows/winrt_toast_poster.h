@@ -8,7 +8,7 @@
 #include "notifications/toast_request.h"
 #include "notifications/windows/winrt_abi.h"
 
-namespace zentario::notifications::winrt {
+namespace zentario::notifications::windows {
 
 inline constexpr wchar_t kToastNotificationClass[] = L"Windows.UI.Notifications.ToastNotification";
 inline constexpr wchar_t kToastManagerClass[] =
@@ -30,4 +30,4 @@ class WinRtToastPoster final {
   unsigned windows_major_version_;
 };
 
-}  // namespace zentario::notifications::winrt
+}  // namespace zentario::notifications::windows

@@ -19,7 +19,7 @@ class ShellOpener final : public ExternalOpener {
     if (!is_single_argument(target)) {
       return make_error("Not an address to open: " + std::string(target));
     }
-    const std::wstring file = windows::widen(target);
+    const std::wstring file = zentario::windows::widen(target);
     SHELLEXECUTEINFOW request{};
     request.cbSize = sizeof request;
     request.fMask = 0;         // the shell may show its own error dialog
@@ -30,7 +30,7 @@ class ShellOpener final : public ExternalOpener {
     request.lpDirectory = nullptr;
     request.nShow = SW_SHOWNORMAL;
     if (ShellExecuteExW(&request)) return {};
-    return make_error(windows::os_error_text(GetLastError()));
+    return make_error(zentario::windows::os_error_text(GetLastError()));
   }
 };
 

@@ -10,10 +10,10 @@
 
 namespace zentario::modules {
 
-using host::linux_host::adopt;
-using host::linux_host::GErrorPtr;
-using host::linux_host::GObjectPtr;
-using host::linux_host::retain;
+using host::linux::adopt;
+using host::linux::GErrorPtr;
+using host::linux::GObjectPtr;
+using host::linux::retain;
 
 Expected<Image> decode_image(std::string_view bytes) {
   GObjectPtr<GdkPixbufLoader> loader = adopt(gdk_pixbuf_loader_new());

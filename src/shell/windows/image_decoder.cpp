@@ -15,11 +15,11 @@
 namespace zentario::modules {
 namespace {
 
-using windows::ComPtr;
+using zentario::windows::ComPtr;
 
 Error failure(const char* step, HRESULT hr) {
   return make_error(std::string("failed to decode the image: ") + step + " (" +
-                    windows::hex_status(hr) + ")");
+                    zentario::windows::hex_status(hr) + ")");
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ std::optional<std::string> known(REFKNOWNFOLDERID id) {
   const HRESULT hr = SHGetKnownFolderPath(id, 0, nullptr, &raw);
   std::unique_ptr<wchar_t, CoTaskMemDeleter> path(raw);
   if (FAILED(hr) || !path) return std::nullopt;
-  return windows::narrow(path.get());
+  return zentario::windows::narrow(path.get());
 }
 
 }  // namespace
@@ -40,7 +40,7 @@ std::optional<std::string> executable_folder() {
   }
   const auto slash = buffer.find_last_of(L"\\/");
   if (slash != std::wstring::npos) buffer.resize(slash);
-  return windows::narrow(buffer.c_str());
+  return zentario::windows::narrow(buffer.c_str());
 }
 
 std::optional<std::string> known_folder_path(KnownFolder folder) {
@@ -68,7 +68,7 @@ std::optional<std::string> known_folder_path(KnownFolder folder) {
       const DWORD length = GetTempPathW(MAX_PATH + 1, buffer);
       if (length == 0) return std::nullopt;
       if (length > 1 && (buffer[length - 1] == L'\\')) buffer[length - 1] = L'\0';
-      return windows::narrow(buffer);
+      return zentario::windows::narrow(buffer);
     }
     case KnownFolder::Data:
       return known(FOLDERID_RoamingAppData);

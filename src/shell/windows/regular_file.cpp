@@ -10,8 +10,8 @@
 namespace zentario::modules {
 namespace {
 
-using windows::os_error_text;
-using windows::widen;
+using zentario::windows::os_error_text;
+using zentario::windows::widen;
 
 class FileHandle {
  public:

@@ -12,7 +12,7 @@
 #include "notifications/windows/combase_functions.h"
 #include "notifications/windows/winrt_handles.h"
 
-namespace zentario::notifications::winrt {
+namespace zentario::notifications::windows {
 namespace {
 
 TEST(CombaseToast, StringsRoundTripThroughTheSystemFunctions) {
@@ -49,4 +49,4 @@ TEST(CombaseToast, PostingWithoutToastSupportFailsCleanly) {
 }
 
 }  // namespace
-}  // namespace zentario::notifications::winrt
+}  // namespace zentario::notifications::windows

@@ -6,7 +6,7 @@
 
 #include "base/windows/system_error.h"
 
-namespace zentario::notifications::winrt::testing {
+namespace zentario::notifications::windows::testing {
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
@@ -89,14 +89,15 @@ class FakeNode final : public XmlDocumentStub,
 
   XmlElement tree() const {
     XmlElement element;
-    element.name = windows::narrow(value_);
+    element.name = zentario::windows::narrow(value_);
     for (const auto& [key, value] : attributes_) {
-      element.attributes.emplace_back(windows::narrow(key), windows::narrow(value));
+      element.attributes.emplace_back(zentario::windows::narrow(key),
+                                      zentario::windows::narrow(value));
     }
     for (const auto& child : children_) {
       const FakeNode* node = from(child.get());
       if (node->kind_ == Kind::Text) {
-        element.text += windows::narrow(node->value_);
+        element.text += zentario::windows::narrow(node->value_);
       } else {
         element.children.push_back(node->tree());
       }
@@ -485,4 +486,4 @@ HRESULT FakeOpaqueArgs::QueryInterface(REFIID iid, void** object) {
 
 #pragma GCC diagnostic pop
 
-}  // namespace zentario::notifications::winrt::testing
+}  // namespace zentario::notifications::windows::testing

@@ -16,7 +16,7 @@
 #include "notifications/xml_element.h"
 #include "winrt_stubs.h"
 
-namespace zentario::notifications::winrt::testing {
+namespace zentario::notifications::windows::testing {
 
 class FakeToast;
 
@@ -155,4 +155,4 @@ class FakeOpaqueArgs final : public XmlTextStub, public FakeObject {
 
 #pragma GCC diagnostic pop
 
-}  // namespace zentario::notifications::winrt::testing
+}  // namespace zentario::notifications::windows::testing

@@ -12,7 +12,7 @@
 #include "notifications/windows/toast_event_handlers.h"
 #include "winrt_stubs.h"
 
-namespace zentario::notifications::winrt {
+namespace zentario::notifications::windows {
 namespace {
 
 std::string guid_text(const GUID& guid) {
@@ -176,4 +176,4 @@ TEST(WinRtAbi, EventHandlersAreAgileDelegatesWithInvokeAtSlotThree) {
 }
 
 }  // namespace
-}  // namespace zentario::notifications::winrt
+}  // namespace zentario::notifications::windows

@@ -9,7 +9,7 @@
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 
-namespace zentario::notifications::winrt::testing {
+namespace zentario::notifications::windows::testing {
 
 #define SLOT(number, method, parameters)                 \
   HRESULT STDMETHODCALLTYPE method parameters override { \
@@ -169,6 +169,6 @@ struct ToastFailedEventArgsStub : IToastFailedEventArgs {
 #undef UNKNOWN_SLOTS
 #undef SLOT
 
-}  // namespace zentario::notifications::winrt::testing
+}  // namespace zentario::notifications::windows::testing
 
 #pragma GCC diagnostic pop

@@ -14,7 +14,7 @@
 #include "notifications/toast_identity.h"
 #include "notifications/windows/winrt_toast_poster.h"
 
-namespace zentario::notifications::winrt {
+namespace zentario::notifications::windows {
 namespace {
 
 using testing::FakeRuntime;
@@ -272,4 +272,4 @@ TEST(WinRtToastPoster, JoinsTheMultithreadedApartmentOnlyForTheCall) {
 }
 
 }  // namespace
-}  // namespace zentario::notifications::winrt
+}  // namespace zentario::notifications::windows

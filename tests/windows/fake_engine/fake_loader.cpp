@@ -23,7 +23,7 @@
 namespace {
 
 using namespace zentario::host::webview2;
-using zentario::host::windows_host::ComObject;
+using zentario::host::windows::ComObject;
 using zentario::testing::ResourceAnswer;
 using zentario::testing::StartRecord;
 using zentario::windows::ComPtr;

@@ -1,4 +1,4 @@
-#include "host/windows/file_drop_windows.h"
+#include "host/windows/file_drop.h"
 
 #include <ole2.h>
 #include <shellapi.h>
@@ -8,7 +8,7 @@
 #include "base/windows/system_error.h"
 #include "host/windows/com_object.h"
 
-namespace zentario::host::windows_host {
+namespace zentario::host::windows {
 namespace {
 
 class DropTarget final : public ComObject<DropTargetInterface> {
@@ -80,7 +80,7 @@ std::vector<std::string> dragged_file_paths(IDataObject* data) {
       const UINT length = DragQueryFileW(drop, i, nullptr, 0);
       std::wstring path(length + 1, L'\0');
       path.resize(DragQueryFileW(drop, i, path.data(), length + 1));
-      paths.push_back(windows::narrow(path));
+      paths.push_back(zentario::windows::narrow(path));
     }
     GlobalUnlock(medium.hGlobal);
   }
@@ -119,4 +119,4 @@ std::unique_ptr<FileDropTarget> intercept_file_drops(HWND container, DragHook ho
   return std::make_unique<FileDropTarget>(container, std::move(hook));
 }
 
-}  // namespace zentario::host::windows_host
+}  // namespace zentario::host::windows

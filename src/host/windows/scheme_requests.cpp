@@ -1,4 +1,4 @@
-#include "host/windows/scheme_requests_windows.h"
+#include "host/windows/scheme_requests.h"
 
 #include <windows.h>
 // After windows.h, which they need.
@@ -12,9 +12,9 @@
 #include "base/windows/com_ptr.h"
 #include "base/windows/system_error.h"
 #include "host/windows/engine_text.h"
-#include "host/windows/web_view_windows.h"
+#include "host/windows/web_view.h"
 
-namespace zentario::host::windows_host {
+namespace zentario::host::windows {
 
 using zentario::windows::ComPtr;
 namespace {
@@ -152,7 +152,7 @@ std::wstring response_header_block(const Headers& headers) {
   std::wstring block;
   for (const auto& [name, value] : headers) {
     if (!block.empty()) block += L"\r\n";
-    block += windows::widen(name) + L": " + windows::widen(value);
+    block += zentario::windows::widen(name) + L": " + zentario::windows::widen(value);
   }
   return block;
 }
@@ -220,4 +220,4 @@ void answer_resource_request(WindowsWebView& view,
   pending->defer_unless_finished();
 }
 
-}  // namespace zentario::host::windows_host
+}  // namespace zentario::host::windows

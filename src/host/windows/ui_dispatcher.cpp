@@ -1,4 +1,4 @@
-#include "host/windows/ui_dispatcher_windows.h"
+#include "host/windows/ui_dispatcher.h"
 
 #include <utility>
 

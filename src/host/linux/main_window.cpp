@@ -1,4 +1,4 @@
-#include "host/linux/gtk_main_window.h"
+#include "host/linux/main_window.h"
 
 #include <utility>
 #include <vector>
@@ -6,10 +6,10 @@
 #include "host/linux/file_drop.h"
 #include "host/linux/gobject_ptr.h"
 #include "host/linux/navigation_gate.h"
-#include "host/linux/render_path_linux.h"
+#include "host/linux/render_path.h"
 #include "host/linux/user_content.h"
 
-namespace zentario::host::linux_host {
+namespace zentario::host::linux {
 
 namespace {
 
@@ -89,7 +89,7 @@ MainWindow::MainWindow(WebKitWebContext* context, GtkApplication* application,
                        RenderPath render_path, WindowOptions options,
                        const std::optional<WindowPlacement>& saved, std::function<void()> on_closed)
     : web_view_(
-          std::make_shared<WebViewGtk>(options.label, std::move(options.hooks), options.address)),
+          std::make_shared<GtkWebView>(options.label, std::move(options.hooks), options.address)),
       on_closed_(std::move(on_closed)) {
   auto content = create_page_content(options.page_scripts);
   auto settings = engine_settings(render_path);
@@ -204,4 +204,4 @@ void MainWindow::on_window_destroy(GtkWidget* /*widget*/, gpointer self) {
   if (window->on_closed_) window->on_closed_();
 }
 
-}  // namespace zentario::host::linux_host
+}  // namespace zentario::host::linux

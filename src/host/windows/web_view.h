@@ -16,7 +16,7 @@
 #include "host/web_view.h"
 #include "host/windows/webview2_abi.h"
 
-namespace zentario::host::windows_host {
+namespace zentario::host::windows {
 
 using zentario::windows::ComPtr;
 
@@ -70,4 +70,4 @@ class WindowsWebView final : public WebView, public std::enable_shared_from_this
   bool builtin_loading_ = false;
 };
 
-}  // namespace zentario::host::windows_host
+}  // namespace zentario::host::windows

@@ -13,7 +13,7 @@
 #include "host/engine_host.h"
 #include "host/window_placement.h"
 
-namespace zentario::host::windows_host {
+namespace zentario::host::windows {
 
 class MainWindow {
  public:
@@ -67,4 +67,4 @@ class MainWindow {
 // An icon from straight RGBA pixels; null when the pixels do not make one.
 HICON icon_from_pixels(const WindowIcon& icon);
 
-}  // namespace zentario::host::windows_host
+}  // namespace zentario::host::windows

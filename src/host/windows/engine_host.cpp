@@ -16,22 +16,22 @@
 #include "host/profile_folder.h"
 #include "host/window_placement_file.h"
 #include "host/windows/engine_creation.h"
-#include "host/windows/file_drop_windows.h"
-#include "host/windows/main_window_windows.h"
+#include "host/windows/file_drop.h"
+#include "host/windows/main_window.h"
 #include "host/windows/native_window.h"
 #include "host/windows/runtime_check.h"
 #include "host/windows/runtime_missing_dialog.h"
-#include "host/windows/single_instance_windows.h"
-#include "host/windows/ui_dispatcher_windows.h"
-#include "host/windows/web_view_windows.h"
+#include "host/windows/single_instance.h"
+#include "host/windows/ui_dispatcher.h"
+#include "host/windows/web_view.h"
 #include "zentario_host_embedded.h"
 
 namespace zentario::host {
 namespace {
 
-using windows_host::ComPtr;
-using windows_host::MainWindow;
-using windows_host::WindowsWebView;
+using windows::MainWindow;
+using windows::WindowsWebView;
+using zentario::windows::ComPtr;
 
 constexpr char kRuntimeMissing[] = "Could not find the webview runtime, make sure it is installed";
 constexpr char kClosedDuringStart[] = "the window was closed while the engine was starting";
@@ -57,7 +57,7 @@ Expected<std::filesystem::path> local_app_data() {
   const HRESULT result = SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &path);
   if (FAILED(result)) {
     CoTaskMemFree(path);
-    return make_error(windows::system_message(static_cast<DWORD>(result)));
+    return make_error(zentario::windows::system_message(static_cast<DWORD>(result)));
   }
   std::filesystem::path folder(path);
   CoTaskMemFree(path);
@@ -68,8 +68,9 @@ Expected<std::filesystem::path> local_app_data() {
 // every entry goes to every frame, whatever its main-frame flag says.
 std::vector<std::wstring> page_scripts(const std::vector<PageScript>& window_scripts) {
   std::vector<std::wstring> scripts;
-  scripts.push_back(windows::widen(embedded::ipc_js));
-  for (const auto& script : window_scripts) scripts.push_back(windows::widen(script.source));
+  scripts.push_back(zentario::windows::widen(embedded::ipc_js));
+  for (const auto& script : window_scripts)
+    scripts.push_back(zentario::windows::widen(script.source));
   return scripts;
 }
 
@@ -101,7 +102,7 @@ class WindowsEngineHost final : public EngineHost {
       auto profile = prepare_profile_folder(*user_folder, options_.application_identifier);
       if (!profile) return make_error(profile.error());
       profile_ = *profile;
-      auto environment = windows_host::create_environment(profile_);
+      auto environment = windows::create_environment(profile_);
       if (!environment) return make_error(environment.error());
       environment_ = std::move(*environment);
     }
@@ -125,9 +126,9 @@ class WindowsEngineHost final : public EngineHost {
   }
 
   bool hand_over_to_running_instance() override {
-    instance_ = std::make_unique<windows_host::SingleInstance>(options_.application_identifier);
+    instance_ = std::make_unique<windows::SingleInstance>(options_.application_identifier);
     if (!instance_->running_elsewhere()) return false;
-    windows_host::activate_running_instance(options_.application_identifier);
+    windows::activate_running_instance(options_.application_identifier);
     return true;
   }
 
@@ -174,7 +175,7 @@ class WindowsEngineHost final : public EngineHost {
     window_ = std::move(*window);
     if (instance_) window_->answer_activation(options_.application_identifier);
 
-    auto controller = windows_host::create_controller(*environment_, window_->view_container());
+    auto controller = windows::create_controller(*environment_, window_->view_container());
     if (!controller) return make_error(controller.error());
     if (window_closed_) return make_error(kClosedDuringStart);
     RECT bounds{};
@@ -193,7 +194,7 @@ class WindowsEngineHost final : public EngineHost {
         !attached)
       return attached;
     if (window_closed_) return make_error(kClosedDuringStart);
-    drops_ = windows_host::intercept_file_drops(window_->view_container(), view_->hooks().drag);
+    drops_ = windows::intercept_file_drops(window_->view_container(), view_->hooks().drag);
     if (auto navigated = view_->navigate(options.address); !navigated) return navigated;
     // The window took the focus before the view existed; hand it on.
     if (GetFocus() == window_->window()) view_->focus();
@@ -205,13 +206,13 @@ class WindowsEngineHost final : public EngineHost {
   OleSession ole_;  // first in, last out: every COM object below needs it
   EngineOptions options_;
   bool runtime_installed_;
-  std::unique_ptr<windows_host::SingleInstance> instance_;
+  std::unique_ptr<windows::SingleInstance> instance_;
   WindowsUiDispatcher dispatcher_;
   std::filesystem::path profile_;
   ComPtr<webview2::ICoreWebView2Environment> environment_;
   std::shared_ptr<WindowsWebView> view_;
   std::unique_ptr<MainWindow> window_;
-  std::unique_ptr<windows_host::FileDropTarget> drops_;
+  std::unique_ptr<windows::FileDropTarget> drops_;
   NativeWindow native_;
   bool window_closed_ = false;
 };

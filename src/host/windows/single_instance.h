@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace zentario::host::windows_host {
+namespace zentario::host::windows {
 
 class SingleInstance {
  public:
@@ -34,4 +34,4 @@ UINT activation_message(const std::string& identifier);
 // message. Does nothing when its window is not there (yet).
 void activate_running_instance(const std::string& identifier);
 
-}  // namespace zentario::host::windows_host
+}  // namespace zentario::host::windows

@@ -1,13 +1,13 @@
-#include "host/windows/main_window_windows.h"
+#include "host/windows/main_window.h"
 
 #include <cstring>
 #include <utility>
 #include <vector>
 
 #include "base/windows/system_error.h"
-#include "host/windows/single_instance_windows.h"
+#include "host/windows/single_instance.h"
 
-namespace zentario::host::windows_host {
+namespace zentario::host::windows {
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"ZentarioMainWindow";
@@ -120,9 +120,9 @@ MainWindow::MainWindow(const WindowOptions& options, const StartPlacement& start
   const int y = start.position ? start.position->y : CW_USEDEFAULT;
   placement_ = {{start.position ? x : 0, start.position ? y : 0, start.width, start.height},
                 start.maximized};
-  window_ =
-      CreateWindowExW(kExtendedStyle, kWindowClass, windows::widen(options.title).c_str(), kStyle,
-                      x, y, size.cx, size.cy, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  window_ = CreateWindowExW(kExtendedStyle, kWindowClass,
+                            zentario::windows::widen(options.title).c_str(), kStyle, x, y, size.cx,
+                            size.cy, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (window_ == nullptr) return;
   SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&window_procedure));
@@ -148,7 +148,7 @@ Expected<std::unique_ptr<MainWindow>> MainWindow::create(
   std::unique_ptr<MainWindow> window(new MainWindow(options, start, std::move(events)));
   if (window->window_ == nullptr || window->container_ == nullptr) {
     return make_error("could not create the main window: " +
-                      windows::os_error_text(GetLastError()));
+                      zentario::windows::os_error_text(GetLastError()));
   }
   ShowWindow(window->window_, start.maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
   UpdateWindow(window->window_);
@@ -248,4 +248,4 @@ LRESULT CALLBACK MainWindow::container_procedure(HWND window, UINT message, WPAR
   return DefWindowProcW(window, message, wparam, lparam);
 }
 
-}  // namespace zentario::host::windows_host
+}  // namespace zentario::host::windows

@@ -1,14 +1,14 @@
-#include "host/linux/load_recovery_gtk.h"
+#include "host/linux/load_recovery.h"
 
 #include <cstdio>
 #include <string>
 #include <string_view>
 
-#include "host/linux/web_view_gtk.h"
+#include "host/linux/web_view.h"
 #include "host/navigation_hand_off.h"
 #include "host/recovery_page.h"
 
-namespace zentario::host::linux_host {
+namespace zentario::host::linux {
 
 std::optional<LoadFailure> classify_load_error(const GError& error, bool network_available) {
   if (error.domain == WEBKIT_POLICY_ERROR || error.domain == WEBKIT_DOWNLOAD_ERROR ||
@@ -54,7 +54,7 @@ bool is_network_address(const char* address) {
 // A failed load of an address the window does not keep (the navigation
 // gate hands it on and keeps the page that is shown): nothing to recover.
 bool left_the_window(WebKitWebView* view, const char* failing_address) {
-  const WebViewGtk* web_view = WebViewGtk::from_view(view);
+  const GtkWebView* web_view = GtkWebView::from_view(view);
   return failing_address != nullptr && web_view != nullptr &&
          navigation_refused(web_view->hooks(), failing_address);
 }
@@ -247,4 +247,4 @@ void connect_load_recovery(WebKitWebView* view) {
                          [](gpointer state) { delete static_cast<Recovery*>(state); });
 }
 
-}  // namespace zentario::host::linux_host
+}  // namespace zentario::host::linux

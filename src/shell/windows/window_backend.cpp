@@ -34,7 +34,7 @@ Monitor describe(HMONITOR handle) {
   MONITORINFOEXW info{};
   info.cbSize = sizeof(info);
   if (!GetMonitorInfoW(handle, &info)) return out;
-  out.name = windows::narrow(info.szDevice);
+  out.name = zentario::windows::narrow(info.szDevice);
   out.position = {info.rcMonitor.left, info.rcMonitor.top};
   out.size = {info.rcMonitor.right - info.rcMonitor.left,
               info.rcMonitor.bottom - info.rcMonitor.top};
@@ -111,7 +111,7 @@ class Win32WindowBackend : public WindowBackend {
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
     GetWindowTextW(hwnd(), text.data(), length + 1);
     text.resize(static_cast<std::size_t>(length));
-    return windows::narrow(text);
+    return zentario::windows::narrow(text);
   }
 
   Theme theme() const override {

@@ -246,7 +246,7 @@ class Win32MenuPresenter : public MenuPresenter {
       }
       std::string label = entry->text;
       if (entry->accelerator) label += "\t" + accelerator_text(*entry->accelerator);
-      const std::wstring wide = windows::widen(label);
+      const std::wstring wide = zentario::windows::widen(label);
       UINT flags = MF_STRING | (entry->enabled ? MF_ENABLED : MF_GRAYED);
       if (entry->is_container()) {
         HMENU sub = CreatePopupMenu();

@@ -1,4 +1,4 @@
-#include "host/windows/web_view_windows.h"
+#include "host/windows/web_view.h"
 
 #include <objbase.h>
 
@@ -11,10 +11,10 @@
 #include "host/windows/com_object.h"
 #include "host/windows/engine_creation.h"
 #include "host/windows/engine_text.h"
-#include "host/windows/scheme_requests_windows.h"
+#include "host/windows/scheme_requests.h"
 #include "url/url.h"
 
-namespace zentario::host::windows_host {
+namespace zentario::host::windows {
 namespace {
 
 using namespace webview2;
@@ -183,7 +183,7 @@ Expected<void> WindowsWebView::connect_recovery() {
           if (SUCCEEDED(self->view_->get_Source(&source))) {
             const std::string address = take_engine_text(source);
             if (address.starts_with("https:") || address.starts_with("http:"))
-              self->address_ = windows::widen(address);
+              self->address_ = zentario::windows::widen(address);
           }
         }
         self->apply(self->recovery_.process_ended(LoadRecovery::Clock::now(), hung));
@@ -211,7 +211,7 @@ void WindowsWebView::apply(const RecoveryStep& step) {
     const std::string page =
         render_recovery_page(describe_failure(*step.show_page, step.http_status, step.retrying));
     builtin_loading_ = true;
-    view_->NavigateToString(windows::widen(page).c_str());
+    view_->NavigateToString(zentario::windows::widen(page).c_str());
   }
   if (step.load) {
     builtin_loading_ = false;
@@ -251,7 +251,7 @@ Expected<void> WindowsWebView::install_scripts(const std::vector<std::wstring>& 
 }
 
 Expected<void> WindowsWebView::navigate(const std::string& address) {
-  return check(view_->Navigate(windows::widen(address).c_str()));
+  return check(view_->Navigate(zentario::windows::widen(address).c_str()));
 }
 
 void WindowsWebView::resize(RECT bounds) {
@@ -281,8 +281,8 @@ void WindowsWebView::run_script(std::string script) {
     // The result is not used, but the engine is given a handler to report to.
     auto ignore = make_handler<ICoreWebView2ExecuteScriptCompletedHandler, HRESULT, LPCWSTR>(
         [](HRESULT, LPCWSTR) { return S_OK; });
-    self->view_->ExecuteScript(windows::widen(script).c_str(), ignore.get());
+    self->view_->ExecuteScript(zentario::windows::widen(script).c_str(), ignore.get());
   });
 }
 
-}  // namespace zentario::host::windows_host
+}  // namespace zentario::host::windows

@@ -12,16 +12,16 @@
 #include "host/linux/gobject_ptr.h"
 #include "host/web_view.h"
 
-namespace zentario::host::linux_host {
+namespace zentario::host::linux {
 
-class WebViewGtk final : public WebView, public std::enable_shared_from_this<WebViewGtk> {
+class GtkWebView final : public WebView, public std::enable_shared_from_this<GtkWebView> {
  public:
   // application_address: the window's first address, whose origin alone may
   // be granted permissions.
-  WebViewGtk(std::string label, WebViewHooks hooks, std::string application_address = {});
-  ~WebViewGtk() override;
-  WebViewGtk(const WebViewGtk&) = delete;
-  WebViewGtk& operator=(const WebViewGtk&) = delete;
+  GtkWebView(std::string label, WebViewHooks hooks, std::string application_address = {});
+  ~GtkWebView() override;
+  GtkWebView(const GtkWebView&) = delete;
+  GtkWebView& operator=(const GtkWebView&) = delete;
 
   const std::string& label() const override { return label_; }
   const std::string& window_label() const override { return label_; }
@@ -40,8 +40,8 @@ class WebViewGtk final : public WebView, public std::enable_shared_from_this<Web
   // are made, created the first time one is needed.
   JSCContext* reply_context();
 
-  // The WebViewGtk a WebKitWebView was attached to, or nullptr.
-  static WebViewGtk* from_view(WebKitWebView* view);
+  // The GtkWebView a WebKitWebView was attached to, or nullptr.
+  static GtkWebView* from_view(WebKitWebView* view);
 
  private:
   static void on_destroy(GtkWidget* widget, gpointer self);
@@ -56,4 +56,4 @@ class WebViewGtk final : public WebView, public std::enable_shared_from_this<Web
   GObjectPtr<JSCContext> reply_context_;
 };
 
-}  // namespace zentario::host::linux_host
+}  // namespace zentario::host::linux

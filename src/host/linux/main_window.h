@@ -8,11 +8,11 @@
 #include <optional>
 
 #include "host/engine_host.h"
-#include "host/linux/web_view_gtk.h"
+#include "host/linux/web_view.h"
 #include "host/render_path.h"
 #include "host/window_placement.h"
 
-namespace zentario::host::linux_host {
+namespace zentario::host::linux {
 
 class MainWindow {
  public:
@@ -27,7 +27,7 @@ class MainWindow {
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
 
-  std::shared_ptr<WebViewGtk> web_view() const { return web_view_; }
+  std::shared_ptr<GtkWebView> web_view() const { return web_view_; }
   GtkWindow* window() const { return window_; }
   // Brings the window to the front, restored if it was minimised.
   void present();
@@ -41,7 +41,7 @@ class MainWindow {
   static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer self);
   static gboolean on_state_change(GtkWidget* widget, GdkEventWindowState* event, gpointer self);
 
-  std::shared_ptr<WebViewGtk> web_view_;
+  std::shared_ptr<GtkWebView> web_view_;
   GtkWindow* window_ = nullptr;  // owned by GTK's list of toplevels until destroyed
   std::function<void()> on_closed_;
   // The normal bounds as last seen, for a window closed while maximised.
@@ -52,4 +52,4 @@ class MainWindow {
   guint settle_source_ = 0;
 };
 
-}  // namespace zentario::host::linux_host
+}  // namespace zentario::host::linux

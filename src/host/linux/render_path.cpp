@@ -1,4 +1,4 @@
-#include "host/linux/render_path_linux.h"
+#include "host/linux/render_path.h"
 
 #include <unistd.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace zentario::host::linux_host {
+namespace zentario::host::linux {
 
 namespace {
 
@@ -64,4 +64,4 @@ void apply_render_path(RenderPath path, WebKitSettings* settings) {
   }
 }
 
-}  // namespace zentario::host::linux_host
+}  // namespace zentario::host::linux

@@ -8,7 +8,7 @@
 #include "host/web_view.h"
 #include "host/windows/webview2_abi.h"
 
-namespace zentario::host::windows_host {
+namespace zentario::host::windows {
 
 class WindowsWebView;
 
@@ -29,4 +29,4 @@ std::wstring response_header_block(const Headers& headers);
 // The standard reason phrase of an HTTP status ("" when it has none here).
 const wchar_t* reason_phrase(int status);
 
-}  // namespace zentario::host::windows_host
+}  // namespace zentario::host::windows

@@ -9,7 +9,7 @@
 
 #include "host/render_path.h"
 
-namespace zentario::host::linux_host {
+namespace zentario::host::linux {
 
 // /dev/dri/renderD* with each node's kernel driver, from
 // /sys/class/drm/<node>/device/driver (or DRIVER= in its uevent).
@@ -25,4 +25,4 @@ RenderPath prepare_render_path();
 // What the path asks of each web view's settings.
 void apply_render_path(RenderPath path, WebKitSettings* settings);
 
-}  // namespace zentario::host::linux_host
+}  // namespace zentario::host::linux

@@ -8,9 +8,9 @@
 
 #include "host/engine_host.h"
 #include "host/linux/engine_context.h"
-#include "host/linux/gtk_main_window.h"
+#include "host/linux/main_window.h"
 #include "host/linux/native_window.h"
-#include "host/linux/render_path_linux.h"
+#include "host/linux/render_path.h"
 #include "host/linux/single_instance.h"
 #include "host/linux/ui_dispatcher.h"
 #include "host/profile_folder.h"
@@ -20,12 +20,12 @@ namespace zentario::host {
 
 namespace {
 
-using linux_host::GObjectPtr;
+using linux::GObjectPtr;
 
 class GtkEngineHost final : public EngineHost {
  public:
   GtkEngineHost(EngineOptions options, RenderPath render_path,
-                std::optional<linux_host::TrustedHostCertificate> trusted)
+                std::optional<linux::TrustedHostCertificate> trusted)
       : options_(std::move(options)),
         render_path_(render_path),
         trusted_(std::move(trusted)),
@@ -46,10 +46,10 @@ class GtkEngineHost final : public EngineHost {
       auto profile = prepare_profile_folder(g_get_user_data_dir(), options_.application_identifier);
       if (!profile) return make_error(profile.error());
       profile_ = *profile;
-      context_ = linux_host::create_web_context(profile_, trusted_ ? &*trusted_ : nullptr);
+      context_ = linux::create_web_context(profile_, trusted_ ? &*trusted_ : nullptr);
     }
     GtkApplication* application = instance_ ? instance_->application() : nullptr;
-    window_ = std::make_unique<linux_host::MainWindow>(
+    window_ = std::make_unique<linux::MainWindow>(
         context_.get(), application, render_path_, std::move(options),
         load_window_placement(profile_), [this] {
           window_closed_ = true;
@@ -71,10 +71,9 @@ class GtkEngineHost final : public EngineHost {
   }
 
   bool hand_over_to_running_instance() override {
-    instance_ =
-        std::make_unique<linux_host::SingleInstance>(options_.application_identifier, [this] {
-          if (window_ && native_.window != nullptr) window_->present();
-        });
+    instance_ = std::make_unique<linux::SingleInstance>(options_.application_identifier, [this] {
+      if (window_ && native_.window != nullptr) window_->present();
+    });
     return instance_->handed_over();
   }
 
@@ -86,13 +85,13 @@ class GtkEngineHost final : public EngineHost {
  private:
   EngineOptions options_;
   RenderPath render_path_;
-  std::optional<linux_host::TrustedHostCertificate> trusted_;
-  linux_host::GlibDispatcher dispatcher_;
+  std::optional<linux::TrustedHostCertificate> trusted_;
+  linux::GlibDispatcher dispatcher_;
   GMainLoop* loop_;
-  std::unique_ptr<linux_host::SingleInstance> instance_;
+  std::unique_ptr<linux::SingleInstance> instance_;
   std::filesystem::path profile_;
   GObjectPtr<WebKitWebContext> context_;
-  std::unique_ptr<linux_host::MainWindow> window_;
+  std::unique_ptr<linux::MainWindow> window_;
   NativeWindow native_;
   bool window_closed_ = false;
 };
@@ -101,14 +100,14 @@ class GtkEngineHost final : public EngineHost {
 
 Expected<std::unique_ptr<EngineHost>> create_engine_host(EngineOptions options) {
   // Decided before anything of the engine starts.
-  const RenderPath render_path = linux_host::prepare_render_path();
+  const RenderPath render_path = linux::prepare_render_path();
   if (!gtk_init_check(nullptr, nullptr)) return make_error("cannot open the display");
-  std::optional<linux_host::TrustedHostCertificate> trusted;
+  std::optional<linux::TrustedHostCertificate> trusted;
   if (options.trusted_certificate) {
-    auto certificate = linux_host::load_certificate(options.trusted_certificate->pem_file);
+    auto certificate = linux::load_certificate(options.trusted_certificate->pem_file);
     if (!certificate) return make_error(certificate.error());
-    trusted = linux_host::TrustedHostCertificate{options.trusted_certificate->host,
-                                                 std::move(*certificate)};
+    trusted =
+        linux::TrustedHostCertificate{options.trusted_certificate->host, std::move(*certificate)};
   }
   return std::unique_ptr<EngineHost>(
       std::make_unique<GtkEngineHost>(std::move(options), render_path, std::move(trusted)));

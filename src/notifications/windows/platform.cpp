@@ -46,7 +46,7 @@ Expected<std::string> executable_folder() {
   }
   const auto slash = path.find_last_of(L"\\/");
   if (slash != std::wstring::npos) path.resize(slash);
-  return windows::narrow(path);
+  return zentario::windows::narrow(path);
 }
 
 void name_current_thread(std::string_view name) {
@@ -57,12 +57,12 @@ void name_current_thread(std::string_view name) {
   auto set_description = reinterpret_cast<SetThreadDescriptionFn>(
       reinterpret_cast<void*>(GetProcAddress(kernel, "SetThreadDescription")));
   if (set_description == nullptr) return;
-  const std::wstring wide = windows::widen(name);
+  const std::wstring wide = zentario::windows::widen(name);
   set_description(GetCurrentThread(), wide.c_str());
 }
 
 std::shared_ptr<ToastPoster> make_system_toast_poster(std::string) {
-  auto functions = winrt::combase_functions();
+  auto functions = windows::combase_functions();
   if (!functions) {
     // Without the Windows Runtime (Windows before 8) every toast reports why.
     return std::make_shared<SerialToastPoster>([reason = functions.error()](const ToastRequest&) {
@@ -70,7 +70,7 @@ std::shared_ptr<ToastPoster> make_system_toast_poster(std::string) {
     });
   }
   auto poster =
-      std::make_shared<winrt::WinRtToastPoster>(std::move(*functions), windows_major_version());
+      std::make_shared<windows::WinRtToastPoster>(std::move(*functions), windows_major_version());
   return std::make_shared<SerialToastPoster>(
       [poster](const ToastRequest& request) { return poster->post(request); });
 }

@@ -32,7 +32,7 @@ void name_current_thread(std::string_view name) {
 }
 
 std::shared_ptr<ToastPoster> make_system_toast_poster(std::string product_name) {
-  return std::make_shared<linux_desktop::FreedesktopPoster>(std::move(product_name));
+  return std::make_shared<linux::FreedesktopPoster>(std::move(product_name));
 }
 
 }  // namespace zentario::notifications

@@ -11,7 +11,7 @@
 
 #include "host/load_recovery.h"
 
-namespace zentario::host::linux_host {
+namespace zentario::host::linux {
 
 // What a main-frame load error means for the user; nullopt for loads that
 // were stopped on purpose (cancelled, refused by policy, turned into a
@@ -22,4 +22,4 @@ std::optional<LoadFailure> classify_load_error(const GError& error, bool network
 // the built-in page's button reaches it. Lives as long as the view.
 void connect_load_recovery(WebKitWebView* view);
 
-}  // namespace zentario::host::linux_host
+}  // namespace zentario::host::linux

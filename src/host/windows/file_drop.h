@@ -17,7 +17,7 @@
 #include "host/web_view.h"
 #include "host/windows/webview2_abi.h"
 
-namespace zentario::host::windows_host {
+namespace zentario::host::windows {
 
 using zentario::windows::ComPtr;
 
@@ -54,4 +54,4 @@ class FileDropTarget {
 // Null when there is no drag hook: the engine then handles drops itself.
 std::unique_ptr<FileDropTarget> intercept_file_drops(HWND container, DragHook hook);
 
-}  // namespace zentario::host::windows_host
+}  // namespace zentario::host::windows

@@ -1,4 +1,4 @@
-#include "host/windows/single_instance_windows.h"
+#include "host/windows/single_instance.h"
 
 #include <sddl.h>
 
@@ -7,7 +7,7 @@
 
 #include "base/windows/system_error.h"
 
-namespace zentario::host::windows_host {
+namespace zentario::host::windows {
 namespace {
 
 // The user's security identifier as text ("S-1-5-21-..."); empty when the
@@ -46,7 +46,7 @@ BOOL CALLBACK find_instance_window(HWND window, LPARAM context) {
 SingleInstance::SingleInstance(const std::string& identifier) {
   // "Local\" keeps the name to this session; the SID keeps it to this user
   // (another account started in the same session runs its own instance).
-  std::wstring name = L"Local\\" + windows::widen(identifier) + L".instance";
+  std::wstring name = L"Local\\" + zentario::windows::widen(identifier) + L".instance";
   if (const std::wstring sid = user_sid(); !sid.empty()) name += L"." + sid;
   mutex_ = CreateMutexW(nullptr, FALSE, name.c_str());
   running_elsewhere_ = mutex_ != nullptr && GetLastError() == ERROR_ALREADY_EXISTS;
@@ -57,11 +57,11 @@ SingleInstance::~SingleInstance() {
 }
 
 std::wstring instance_window_property(const std::string& identifier) {
-  return windows::widen(identifier) + L".main-window";
+  return zentario::windows::widen(identifier) + L".main-window";
 }
 
 UINT activation_message(const std::string& identifier) {
-  return RegisterWindowMessageW((windows::widen(identifier) + L".activate").c_str());
+  return RegisterWindowMessageW((zentario::windows::widen(identifier) + L".activate").c_str());
 }
 
 void activate_running_instance(const std::string& identifier) {
@@ -76,4 +76,4 @@ void activate_running_instance(const std::string& identifier) {
   PostMessageW(search.found, activation_message(identifier), 0, 0);
 }
 
-}  // namespace zentario::host::windows_host
+}  // namespace zentario::host::windows

@@ -37,13 +37,14 @@ Expected<void> fill_from_os_random(std::span<std::uint8_t> buffer) {
   }
   auto gen_random = find_system_function<BCryptGenRandomFn>(L"bcrypt.dll", "BCryptGenRandom");
   if (gen_random == nullptr) {
-    return make_error("no random generator: " + windows::system_message(GetLastError()));
+    return make_error("no random generator: " + zentario::windows::system_message(GetLastError()));
   }
   for (std::size_t done = 0; done < buffer.size();) {
     const ULONG chunk = static_cast<ULONG>(std::min<std::size_t>(buffer.size() - done, 0x40000000));
     const LONG status = gen_random(nullptr, buffer.data() + done, chunk, kUseSystemPreferredRng);
     if (status < 0) {
-      return make_error("BCryptGenRandom failed with status " + windows::hex_status(status));
+      return make_error("BCryptGenRandom failed with status " +
+                        zentario::windows::hex_status(status));
     }
     done += chunk;
   }

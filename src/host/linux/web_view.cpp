@@ -1,19 +1,19 @@
-#include "host/linux/web_view_gtk.h"
+#include "host/linux/web_view.h"
 
 #include <utility>
 
 #include "host/linux/engine_context.h"
-#include "host/linux/load_recovery_gtk.h"
+#include "host/linux/load_recovery.h"
 #include "host/linux/permission_requests.h"
 #include "host/linux/ui_dispatcher.h"
 
-namespace zentario::host::linux_host {
+namespace zentario::host::linux {
 
 namespace {
 constexpr char kViewKey[] = "zentario-web-view";
 }
 
-WebViewGtk::WebViewGtk(std::string label, WebViewHooks hooks, std::string application_address)
+GtkWebView::GtkWebView(std::string label, WebViewHooks hooks, std::string application_address)
     : label_(std::move(label)),
       hooks_(std::move(hooks)),
       application_address_(std::move(application_address)) {}
@@ -30,11 +30,11 @@ void disconnect_all(WebKitWebView* view, gpointer web_view) {
 }
 }  // namespace
 
-WebViewGtk::~WebViewGtk() {
+GtkWebView::~GtkWebView() {
   if (view_ != nullptr) disconnect_all(view_, this);
 }
 
-void WebViewGtk::attach(WebKitWebView* view) {
+void GtkWebView::attach(WebKitWebView* view) {
   view_ = view;
   alive_ = true;
   g_object_set_data(G_OBJECT(view), kViewKey, this);
@@ -51,31 +51,31 @@ void WebViewGtk::attach(WebKitWebView* view) {
 
 // load-changed is for the main frame only; "committed" comes once per new
 // document, before any of its scripts run, and not for changes within one.
-void WebViewGtk::on_load_changed(WebKitWebView* /*view*/, WebKitLoadEvent event, gpointer self) {
+void GtkWebView::on_load_changed(WebKitWebView* /*view*/, WebKitLoadEvent event, gpointer self) {
   if (event != WEBKIT_LOAD_COMMITTED) return;
-  auto* web_view = static_cast<WebViewGtk*>(self);
+  auto* web_view = static_cast<GtkWebView*>(self);
   ++web_view->document_;
   if (web_view->hooks_.document_started)
     web_view->hooks_.document_started(web_view->shared_from_this());
 }
 
-WebViewGtk* WebViewGtk::from_view(WebKitWebView* view) {
-  return static_cast<WebViewGtk*>(g_object_get_data(G_OBJECT(view), kViewKey));
+GtkWebView* GtkWebView::from_view(WebKitWebView* view) {
+  return static_cast<GtkWebView*>(g_object_get_data(G_OBJECT(view), kViewKey));
 }
 
-void WebViewGtk::on_destroy(GtkWidget* widget, gpointer self) {
-  auto* web_view = static_cast<WebViewGtk*>(self);
+void GtkWebView::on_destroy(GtkWidget* widget, gpointer self) {
+  auto* web_view = static_cast<GtkWebView*>(self);
   disconnect_all(WEBKIT_WEB_VIEW(widget), self);
   web_view->view_ = nullptr;
   web_view->alive_ = false;
 }
 
-JSCContext* WebViewGtk::reply_context() {
+JSCContext* GtkWebView::reply_context() {
   if (!reply_context_) reply_context_ = adopt(jsc_context_new());
   return reply_context_.get();
 }
 
-void WebViewGtk::run_script(std::string script) {
+void GtkWebView::run_script(std::string script) {
   post_to_ui([weak = weak_from_this(), script = std::move(script), document = document_.load()] {
     auto self = weak.lock();
     if (!self || self->view_ == nullptr || self->document_.load() != document) return;
@@ -85,4 +85,4 @@ void WebViewGtk::run_script(std::string script) {
   });
 }
 
-}  // namespace zentario::host::linux_host
+}  // namespace zentario::host::linux
