@@ -107,6 +107,13 @@ host::WebViewHooks Application::main_window_hooks() {
   hooks.drag = [events = shell_.events](const host::DragEvent& drag) {
     modules::emit_drag_event(*events, drag);
   };
+  // A new document starts without the images and menus only the old one's
+  // numbers kept; what the window still shows stays.
+  hooks.document_started = [bridge_started = std::move(hooks.document_started),
+                            resources = shell_.resources](std::shared_ptr<host::WebView> view) {
+    if (bridge_started) bridge_started(view);
+    resources->release_unused();
+  };
   return hooks;
 }
 

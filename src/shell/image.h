@@ -1,6 +1,7 @@
 // A decoded image as the page sees it: straight RGBA, rows top to bottom.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,6 +16,8 @@ struct Image : Resource {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   std::vector<std::uint8_t> rgba;
+
+  std::size_t bytes() const override { return rgba.size(); }
 };
 
 // Decodes PNG, JPEG and ICO (and whatever else the system's decoder knows).

@@ -45,7 +45,9 @@ void decode_on_worker(bridge::TaskRunner& workers, std::shared_ptr<ResourceTable
       if (!bytes) return answer.reject(bytes.error());
       auto image = decode_image(*bytes);
       if (!image) return answer.reject(image.error());
-      answer.resolve(resources->add(std::make_shared<Image>(std::move(*image))));
+      auto id = resources->add(std::make_shared<Image>(std::move(*image)));
+      if (!id) return answer.reject(id.error());
+      answer.resolve(*id);
     });
   });
 }
@@ -82,7 +84,9 @@ Expected<Json> ImageModule::create(const bridge::Invocation& call) {
   image->width = *width;
   image->height = *height;
   image->rgba.assign(rgba->begin(), rgba->end());
-  return Json(resources_->add(std::move(image)));
+  auto id = resources_->add(std::move(image));
+  if (!id) return make_error(id.error());
+  return Json(*id);
 }
 
 void ImageModule::decode_bytes(const bridge::Invocation& call) {

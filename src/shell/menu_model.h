@@ -41,6 +41,10 @@ struct MenuEntry : Resource {
   std::optional<bridge::Channel> handler;         // told the id on activation
 
   bool is_container() const { return kind == MenuKind::Menu || kind == MenuKind::Submenu; }
+  void visit_held(const std::function<void(const Resource&)>& visit) const override {
+    if (icon) visit(*icon);
+    for (const auto& item : items) visit(*item);
+  }
   // The entry with `id` in this tree (this one excluded), or null.
   std::shared_ptr<MenuEntry> find(std::string_view wanted_id) const;
   // Whether `other` is this entry or somewhere in its tree.

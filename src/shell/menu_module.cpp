@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -84,10 +85,11 @@ bool MenuModule::handle(bridge::Invocation& call) {
   return run_command(commands, *this, call);
 }
 
-ResourceTable::Id MenuModule::keep(std::shared_ptr<MenuEntry> menu_entry) {
+Expected<ResourceTable::Id> MenuModule::keep(std::shared_ptr<MenuEntry> menu_entry) {
   MenuEntry& kept = *menu_entry;
-  kept.rid = resources_->add(std::move(menu_entry));
-  return kept.rid;
+  auto rid = resources_->add(std::move(menu_entry));
+  if (rid) kept.rid = *rid;
+  return rid;
 }
 
 void MenuModule::activated(const std::shared_ptr<MenuEntry>& item) {
@@ -215,17 +217,19 @@ Expected<Json> MenuModule::create(const bridge::Invocation& call) {
   }
   const std::string id = menu_entry->id;
   const auto rid = keep(std::move(menu_entry));
-  return Json::array({rid, id});
+  if (!rid) return make_error(rid.error());
+  return Json::array({*rid, id});
 }
 
 Expected<Json> MenuModule::create_default(const bridge::Invocation&) {
+  std::optional<std::string> full;
   auto make = [&](MenuKind kind, std::string text, std::string predefined = {}) {
     auto e = std::make_shared<MenuEntry>();
     e->kind = kind;
     e->text = std::move(text);
     e->predefined = std::move(predefined);
     e->id = "menu-" + std::to_string(next_generated_id_++);
-    keep(e);
+    if (auto kept = keep(e); !kept && !full) full = kept.error();
     return e;
   };
   auto predefined = [&](const char* name) {
@@ -241,6 +245,8 @@ Expected<Json> MenuModule::create_default(const bridge::Invocation&) {
   auto window = make(MenuKind::Submenu, "Window");
   window->items = {predefined("Minimize"), predefined("Maximize")};
   menu->items = {file, edit, window};
+  // What was kept before the table filled up goes with the document.
+  if (full) return make_error(*full);
   return Json::array({menu->rid, menu->id});
 }
 

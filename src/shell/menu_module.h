@@ -64,7 +64,7 @@ class MenuModule : public bridge::Module {
   Expected<std::shared_ptr<MenuEntry>> reference(const bridge::Arguments& args,
                                                  std::string_view key,
                                                  const bridge::Json& json) const;
-  ResourceTable::Id keep(std::shared_ptr<MenuEntry> menu_entry);
+  Expected<ResourceTable::Id> keep(std::shared_ptr<MenuEntry> menu_entry);
   void activated(const std::shared_ptr<MenuEntry>& item);
   MenuActivation activation();
 

@@ -1,24 +1,42 @@
 // Host-side objects that pages refer to by number (images, menus, menu
 // items), shared by the modules that make and use them. Thread-safe.
+//
+// A page cannot run the host out of memory through it: the table holds at
+// most kMaxResources objects and kMaxResourceBytes of their data, and a new
+// document starts without the objects that only its predecessor's numbers
+// kept alive.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
+
+#include "base/expected.h"
 
 namespace zentario::modules {
 
 class Resource {
  public:
   virtual ~Resource() = default;
+  // The data the object holds, counted against the table's byte budget.
+  virtual std::size_t bytes() const { return 0; }
+  // Calls `visit` for each resource this one keeps alive (a menu's items, an
+  // item's icon).
+  virtual void visit_held(const std::function<void(const Resource&)>& visit) const { (void)visit; }
 };
 
 class ResourceTable {
  public:
   using Id = std::uint32_t;
+  static constexpr std::size_t kMaxResources = 16384;
+  static constexpr std::size_t kMaxResourceBytes = std::size_t{512} << 20;
 
-  Id add(std::shared_ptr<Resource> resource);
+  // Refused with a text the page can read when the table is full.
+  Expected<Id> add(std::shared_ptr<Resource> resource);
   // The resource under `id` if it is of type T.
   template <typename T>
   std::shared_ptr<T> get(Id id) const {
@@ -26,13 +44,23 @@ class ResourceTable {
   }
   // Releases the table's hold; returns false when nothing had that number.
   bool close(Id id);
+  // Releases every object that nothing outside the table keeps alive,
+  // directly or through other objects (a menu shown in the window, with its
+  // items and their icons, stays): the numbers of a document that is gone.
+  void release_unused();
   std::size_t size() const;
+  std::size_t bytes() const;
 
  private:
+  struct Entry {
+    std::shared_ptr<Resource> resource;
+    std::size_t bytes = 0;
+  };
   std::shared_ptr<Resource> find(Id id) const;
 
   mutable std::mutex mutex_;
-  std::map<Id, std::shared_ptr<Resource>> resources_;
+  std::map<Id, Entry> resources_;
+  std::size_t bytes_ = 0;
   Id next_id_ = 1;
 };
 

@@ -178,6 +178,31 @@ class DocumentLifetimeTest(ProgramTestCase):
             return [window.pushes, window.strayPushes];
         """), [[1], 0])
 
+    def test_images_and_menus_end_with_their_document_unless_the_window_shows_them(self):
+        app = self.start_program()
+        app.wait_loaded()
+        image, bar = app.run("""
+            const invoke = window.__ZENTARIO_INTERNALS__.invoke;
+            const image = await invoke('plugin:image|new', {rgba: [1, 2, 3, 4], width: 1, height: 1});
+            const [bar] = await invoke('plugin:menu|new', {kind: 'Menu'});
+            const [item] = await invoke('plugin:menu|new',
+                                        {kind: 'MenuItem', options: {id: 'kept', text: 'Kept'}});
+            await invoke('plugin:menu|append', {rid: bar, kind: 'Menu', items: [[item, 'MenuItem']]});
+            await invoke('plugin:menu|set_as_window_menu', {rid: bar, kind: 'Menu'});
+            return [image, bar];
+        """)
+        moment = time.monotonic()
+        app.start("location.reload(); await new Promise(() => {});")
+        app.wait_loaded()
+        app.wait_polling_since(moment)
+        self.assertEqual(app.run(f"""
+            const invoke = window.__ZENTARIO_INTERNALS__.invoke;
+            const outcome = (promise) => promise.then((v) => ({{ok: v}}), (e) => ({{error: String(e)}}));
+            return [await outcome(invoke('plugin:image|size', {{rid: {image}}})),
+                    await outcome(invoke('plugin:menu|items', {{rid: {bar}, kind: 'Menu'}}))];
+        """), [{"error": f"resource id {image} is invalid"},
+               {"ok": [[bar + 1, "kept", "MenuItem"]]}])
+
     def test_a_page_that_loads_later_gets_no_pushes_of_the_application(self):
         # The Supabase page holds a frame of the application, which emits.
         self.serve(SUPABASE + "/project", page(f"<iframe src='https://{APP}/inner'></iframe>"))

@@ -428,6 +428,67 @@ TEST(Menus, RefuseTreesTooDeepOrTooWideToShow) {
             Json::array());
 }
 
+TEST(ResourceTable, ANewDocumentKeepsOnlyWhatTheWindowStillShows) {
+  MenuTrees t;
+  testing::InlineRunner workers;
+  ImageModule images(t.resources, workers);
+  const auto image = [&] {
+    return value_of(t.h.call(images, "new",
+                             {{"rgba", Json::array({1, 2, 3, 4})}, {"width", 1}, {"height", 1}}));
+  };
+  // The window's menu bar: a submenu whose item has an icon.
+  const Json icon = image();
+  const Json bar = t.make("Menu");
+  const Json file = t.make("Submenu");
+  const Json item = value_of(t.h.call(
+      t.menus, "new", {{"kind", "Icon"}, {"options", {{"id", "open"}, {"icon", icon}}}}))[0];
+  ASSERT_TRUE(t.append(file, "Submenu", item, "Icon")->ok());
+  ASSERT_TRUE(t.append(bar, "Menu", file, "Submenu")->ok());
+  ASSERT_TRUE(t.h.call(t.menus, "set_as_window_menu", {{"rid", bar}, {"kind", "Menu"}})->ok());
+  // What only the page's numbers keep: a context menu built bottom up (its
+  // items made first), a loose image.
+  const Json loose_item = t.make("MenuItem");
+  const Json context = t.make("Menu");
+  ASSERT_TRUE(t.append(context, "Menu", loose_item, "MenuItem")->ok());
+  const Json loose_image = image();
+
+  t.resources->release_unused();
+
+  EXPECT_EQ(t.resources->size(), 4u);
+  EXPECT_EQ(t.resources->bytes(), 4u);
+  EXPECT_EQ(value_of(t.h.call(t.menus, "items", {{"rid", file}, {"kind", "Submenu"}})).size(), 1u);
+  EXPECT_TRUE(t.h.call(images, "size", {{"rid", icon}})->ok());
+  for (const auto& [rid, kind] : {std::pair{context, "Menu"}, std::pair{loose_item, "MenuItem"}}) {
+    EXPECT_EQ(error_of(t.h.call(t.menus, "items", {{"rid", rid}, {"kind", kind}})),
+              unknown_resource_error(rid.get<std::uint32_t>()));
+  }
+  EXPECT_EQ(error_of(t.h.call(images, "size", {{"rid", loose_image}})),
+            unknown_resource_error(loose_image.get<std::uint32_t>()));
+}
+
+TEST(ResourceTable, CountAndBytesAreBounded) {
+  struct Blob : Resource {
+    explicit Blob(std::size_t size) : held(size) {}
+    std::size_t bytes() const override { return held; }
+    std::size_t held;
+  };
+  ResourceTable table;
+  const auto big = table.add(std::make_shared<Blob>(ResourceTable::kMaxResourceBytes - 10));
+  ASSERT_TRUE(big);
+  EXPECT_THAT(table.add(std::make_shared<Blob>(11)).error(), HasSubstr("512 MiB"));
+  EXPECT_TRUE(table.close(*big));
+  EXPECT_EQ(table.bytes(), 0u);
+  for (std::size_t i = 0; i < ResourceTable::kMaxResources; ++i)
+    ASSERT_TRUE(table.add(std::make_shared<Blob>(1)));
+  const auto refused = table.add(std::make_shared<Blob>(0));
+  ASSERT_FALSE(refused);
+  EXPECT_THAT(refused.error(), HasSubstr("too many images and menus"));
+  // The page's numbers were all it had: a new document starts empty.
+  table.release_unused();
+  EXPECT_EQ(table.size(), 0u);
+  EXPECT_EQ(table.bytes(), 0u);
+}
+
 TEST(Menus, ALongChainOfSubmenusIsFreedWithoutDeepRecursion) {
   // Far more levels than a thread's stack holds frames for.
   auto root = std::make_shared<MenuEntry>();
