@@ -153,9 +153,11 @@ struct Fixture {
   InlineRunner workers;
   std::unique_ptr<bridge::Bridge> bridge;
   url::Url sender = *url::Url::parse("https://app.zentario.ai/chat");
+  std::shared_ptr<modules::ResourceTable> resources;
 
   Fixture() {
     auto shell = modules::make_shell_modules("ai.zentario.fuzz", workers);
+    resources = shell.resources;
     std::vector<std::unique_ptr<bridge::Module>> all;
     all.push_back(std::make_unique<modules::AppModule>(modules::AppInfo{}));
     for (auto& module : shell.modules) all.push_back(std::move(module));
@@ -177,6 +179,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   int calls = 0;
   while (data.remaining_bytes() > 0 && calls < 12) {
     ++calls;
+    // Now and then a new document starts between two calls.
+    if (data.ConsumeIntegralInRange<int>(0, 7) == 0) fixture.resources->release_unused();
     Json message = {{"cmd", std::string("plugin:") + data.PickValueInArray(kCommands)},
                     {"callback", 2 * calls},
                     {"error", 2 * calls + 1},
