@@ -31,7 +31,7 @@ config::FixedConfig::Sources configuration_sources() {
 std::optional<host::TrustedCertificate> trusted_certificate(const config::FixedConfig& config) {
   if (config::build::kDemoCertificateFile.empty()) return std::nullopt;
   return host::TrustedCertificate{config.frontend_address().hostname(),
-                                  std::filesystem::path(config::build::kDemoCertificateFile)};
+                                  std::string(config::build::kDemoCertificateFile)};
 }
 
 }  // namespace

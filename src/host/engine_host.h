@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,7 +24,7 @@ struct WindowIcon {
 // A certificate the engine trusts for exactly one host (the demo build only).
 struct TrustedCertificate {
   std::string host;
-  std::filesystem::path pem_file;
+  std::string pem_file;  // UTF-8 path
 };
 
 struct WindowOptions {

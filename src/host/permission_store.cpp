@@ -1,16 +1,21 @@
 #include "host/permission_store.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <system_error>
 #include <utility>
+
+#include "base/files.h"
 
 namespace zentario::host {
 
-PermissionStore::PermissionStore(std::filesystem::path file) : file_(std::move(file)) {
-  std::ifstream in(file_);
-  if (!in) return;
-  nlohmann::json json = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
+namespace {
+// A handful of answers per origin: a file far larger is not ours.
+constexpr std::size_t kLargestFile = 1 << 20;
+}  // namespace
+
+PermissionStore::PermissionStore(std::string file) : file_(std::move(file)) {
+  auto text = files::read(file_, kLargestFile);
+  if (!text) return;
+  nlohmann::json json = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
   if (!json.is_object()) return;
   for (const auto& [origin, capabilities] : json.items()) {
     if (!capabilities.is_object()) continue;
@@ -36,18 +41,7 @@ Expected<void> PermissionStore::remember(std::string_view origin, std::string_vi
   for (const auto& [o, capabilities] : answers_) {
     for (const auto& [c, a] : capabilities) json[o][c] = a;
   }
-  // Written beside and renamed over, so a crash leaves the old or the new file.
-  std::filesystem::path partial = file_;
-  partial += ".partial";
-  {
-    std::ofstream out(partial, std::ios::trunc);
-    out << json.dump(2) << '\n';
-    if (!out.flush()) return make_error("cannot write " + partial.string());
-  }
-  std::error_code error;
-  std::filesystem::rename(partial, file_, error);
-  if (error) return make_error("cannot replace " + file_.string() + ": " + error.message());
-  return {};
+  return files::replace(file_, json.dump(2) + '\n', ".partial");
 }
 
 PermissionAnswer decide_permission(const PermissionStore& store, std::string_view requesting_origin,

@@ -4,7 +4,6 @@
 // Deleting the file forgets every answer.
 #pragma once
 
-#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,17 +15,18 @@ namespace zentario::host {
 
 class PermissionStore {
  public:
-  // Reads `file`; a missing, unreadable or malformed file remembers nothing.
-  explicit PermissionStore(std::filesystem::path file);
+  // Reads `file` (a UTF-8 path); a missing, unreadable or malformed file
+  // remembers nothing.
+  explicit PermissionStore(std::string file);
 
   std::optional<bool> lookup(std::string_view origin, std::string_view capability) const;
   // Remembers the answer and writes the file at once (replacing it whole).
   Expected<void> remember(std::string_view origin, std::string_view capability, bool allowed);
 
-  const std::filesystem::path& file() const { return file_; }
+  const std::string& file() const { return file_; }
 
  private:
-  std::filesystem::path file_;
+  std::string file_;
   std::map<std::string, std::map<std::string, bool>, std::less<>> answers_;
 };
 

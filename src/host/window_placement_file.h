@@ -2,8 +2,8 @@
 // folder between starts.
 #pragma once
 
-#include <filesystem>
 #include <optional>
+#include <string>
 
 #include "host/window_placement.h"
 
@@ -11,13 +11,13 @@ namespace zentario::host {
 
 inline constexpr char kWindowPlacementFileName[] = "window-placement";
 
-// Nothing when the file is missing, unreadable or damaged.
-std::optional<WindowPlacement> load_window_placement(const std::filesystem::path& profile_folder);
+// Nothing when the file is missing, unreadable or damaged. The folder is a
+// UTF-8 path.
+std::optional<WindowPlacement> load_window_placement(const std::string& profile_folder);
 
 // Best effort, at the window's close: a failure leaves the previous file (or
 // none) and the next start opens as it would have anyway. Written beside and
 // renamed over, so a crash mid-write never leaves half a file.
-void save_window_placement(const std::filesystem::path& profile_folder,
-                           const WindowPlacement& placement);
+void save_window_placement(const std::string& profile_folder, const WindowPlacement& placement);
 
 }  // namespace zentario::host

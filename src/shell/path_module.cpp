@@ -1,12 +1,11 @@
 #include "shell/path_module.h"
 
-#include <filesystem>
 #include <map>
 #include <optional>
-#include <system_error>
 #include <utility>
 #include <vector>
 
+#include "base/files.h"
 #include "shell/known_folders.h"
 
 namespace zentario::modules {
@@ -70,11 +69,7 @@ Expected<std::vector<std::string>> string_list(const bridge::Arguments& args,
   return out;
 }
 
-std::string current_directory() {
-  std::error_code error;
-  const auto path = std::filesystem::current_path(error);
-  return error ? std::string() : path.string();
-}
+std::string current_directory() { return files::current_folder().value_or(std::string()); }
 
 }  // namespace
 

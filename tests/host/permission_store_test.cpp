@@ -35,13 +35,13 @@ class PermissionStoreTest : public ::testing::Test {
 
 TEST_F(PermissionStoreTest, RemembersPerOriginAndCapabilityAcrossRuns) {
   {
-    PermissionStore store(file_);
+    PermissionStore store(file_.string());
     EXPECT_EQ(store.lookup(kApp, "microphone"), std::nullopt);
     ASSERT_TRUE(store.remember(kApp, "microphone", true));
     ASSERT_TRUE(store.remember(kApp, "location", false));
     ASSERT_TRUE(store.remember(kApp, "microphone", false));  // a later answer replaces
   }
-  PermissionStore again(file_);
+  PermissionStore again(file_.string());
   EXPECT_EQ(again.lookup(kApp, "microphone"), false);
   EXPECT_EQ(again.lookup(kApp, "location"), false);
   EXPECT_EQ(again.lookup(kApp, "camera"), std::nullopt);
@@ -53,20 +53,20 @@ TEST_F(PermissionStoreTest, AnUnreadableFileRemembersNothingAndIsReplacedOnTheNe
   for (const char* text : {"", "not json", "[1,2]", "{\"https://app.example\": 3}",
                            "{\"https://app.example\": {\"camera\": \"yes\"}}"}) {
     write(text);
-    PermissionStore store(file_);
+    PermissionStore store(file_.string());
     EXPECT_EQ(store.lookup(kApp, "camera"), std::nullopt) << text;
     ASSERT_TRUE(store.remember(kApp, "camera", true)) << text;
-    EXPECT_EQ(PermissionStore(file_).lookup(kApp, "camera"), true) << text;
+    EXPECT_EQ(PermissionStore(file_.string()).lookup(kApp, "camera"), true) << text;
   }
 }
 
 TEST_F(PermissionStoreTest, WritingIntoAMissingFolderFails) {
-  PermissionStore store(folder_ / "gone" / "permissions.json");
+  PermissionStore store((folder_ / "gone" / "permissions.json").string());
   EXPECT_FALSE(store.remember(kApp, "camera", true));
 }
 
 TEST_F(PermissionStoreTest, OnlyTheApplicationOriginIsAskedAndAnswersAreGivenAgain) {
-  PermissionStore store(file_);
+  PermissionStore store(file_.string());
   ASSERT_TRUE(store.remember(kApp, "camera", true));
   ASSERT_TRUE(store.remember(kApp, "location", false));
   // An answer the user gave for another origin never counts.

@@ -140,18 +140,18 @@ class WindowPlacementFile : public ::testing::Test {
 };
 
 TEST_F(WindowPlacementFile, SavedPlacementComesBackAndDamageReadsAsNone) {
-  EXPECT_EQ(load_window_placement(folder_), std::nullopt);
+  EXPECT_EQ(load_window_placement(folder_.string()), std::nullopt);
   const WindowPlacement placement{{40, 50, 1000, 700}, false};
-  save_window_placement(folder_, placement);
-  EXPECT_EQ(load_window_placement(folder_), placement);
+  save_window_placement(folder_.string(), placement);
+  EXPECT_EQ(load_window_placement(folder_.string()), placement);
   EXPECT_FALSE(std::filesystem::exists(folder_ / (std::string(kWindowPlacementFileName) + ".new")));
 
   std::ofstream(folder_ / kWindowPlacementFileName, std::ios::trunc) << "x=40\ny=";
-  EXPECT_EQ(load_window_placement(folder_), std::nullopt);
+  EXPECT_EQ(load_window_placement(folder_.string()), std::nullopt);
 }
 
 TEST_F(WindowPlacementFile, SavingIntoAMissingFolderChangesNothing) {
-  save_window_placement(folder_ / "missing", WindowPlacement{{1, 2, 900, 700}, false});
+  save_window_placement((folder_ / "missing").string(), WindowPlacement{{1, 2, 900, 700}, false});
   EXPECT_FALSE(std::filesystem::exists(folder_ / "missing"));
 }
 

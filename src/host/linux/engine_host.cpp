@@ -89,7 +89,7 @@ class GtkEngineHost final : public EngineHost {
   linux::GlibDispatcher dispatcher_;
   GMainLoop* loop_;
   std::unique_ptr<linux::SingleInstance> instance_;
-  std::filesystem::path profile_;
+  std::string profile_;
   GObjectPtr<WebKitWebContext> context_;
   std::unique_ptr<linux::MainWindow> window_;
   NativeWindow native_;

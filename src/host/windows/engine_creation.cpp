@@ -51,8 +51,7 @@ bool pump_messages_until(const bool& done) {
   return true;
 }
 
-Expected<ComPtr<ICoreWebView2Environment>> create_environment(
-    const std::filesystem::path& profile_folder) {
+Expected<ComPtr<ICoreWebView2Environment>> create_environment(const std::string& profile_folder) {
   // The runtime check loaded the loader already; this takes another reference.
   HMODULE loader =
       LoadLibraryExW(L"WebView2Loader.dll", nullptr,
@@ -73,8 +72,8 @@ Expected<ComPtr<ICoreWebView2Environment>> create_environment(
             return S_OK;
           }));
   auto options = make_start_options();
-  const HRESULT started =
-      create(nullptr, profile_folder.wstring().c_str(), options.get(), handler.get());
+  const HRESULT started = create(nullptr, zentario::windows::widen(profile_folder).c_str(),
+                                 options.get(), handler.get());
   if (FAILED(started)) return make_error(webview_error(started));
   pump_messages_until(completion->done);
   return finish(*completion);

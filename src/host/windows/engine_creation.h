@@ -6,7 +6,6 @@
 
 #include <windows.h>
 
-#include <filesystem>
 #include <string>
 
 #include "base/expected.h"
@@ -25,9 +24,10 @@ std::string webview_error(HRESULT result);
 bool pump_messages_until(const bool& done);
 
 // The environment with the program's start options and `profile_folder` as
-// the user data folder (no browser folder: the loader finds the runtime).
+// the user data folder (a UTF-8 path; no browser folder: the loader finds the
+// runtime).
 Expected<ComPtr<webview2::ICoreWebView2Environment>> create_environment(
-    const std::filesystem::path& profile_folder);
+    const std::string& profile_folder);
 
 Expected<ComPtr<webview2::ICoreWebView2Controller>> create_controller(
     webview2::ICoreWebView2Environment& environment, HWND parent);

@@ -7,7 +7,6 @@
 #include <ole2.h>
 #include <shlobj.h>
 
-#include <filesystem>
 #include <memory>
 #include <utility>
 
@@ -52,14 +51,15 @@ class OleSession {
   HRESULT result_;
 };
 
-Expected<std::filesystem::path> local_app_data() {
+// UTF-8, like every path the portable parts take.
+Expected<std::string> local_app_data() {
   PWSTR path = nullptr;
   const HRESULT result = SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &path);
   if (FAILED(result)) {
     CoTaskMemFree(path);
     return make_error(zentario::windows::system_message(static_cast<DWORD>(result)));
   }
-  std::filesystem::path folder(path);
+  std::string folder = zentario::windows::narrow(path);
   CoTaskMemFree(path);
   return folder;
 }
@@ -208,7 +208,7 @@ class WindowsEngineHost final : public EngineHost {
   bool runtime_installed_;
   std::unique_ptr<windows::SingleInstance> instance_;
   WindowsUiDispatcher dispatcher_;
-  std::filesystem::path profile_;
+  std::string profile_;
   ComPtr<webview2::ICoreWebView2Environment> environment_;
   std::shared_ptr<WindowsWebView> view_;
   std::unique_ptr<MainWindow> window_;

@@ -4,28 +4,16 @@
 #include <algorithm>
 #include <string>
 
+#include "base/windows/file_handle.h"
 #include "base/windows/system_error.h"
 #include "shell/regular_file.h"
 
 namespace zentario::modules {
 namespace {
 
+using zentario::windows::FileHandle;
 using zentario::windows::os_error_text;
 using zentario::windows::widen;
-
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE handle) : handle_(handle) {}
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  ~FileHandle() {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  }
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
 
 Error failed(const std::string& path, const std::string& why) {
   return make_error("failed to read " + path + ": " + why);
