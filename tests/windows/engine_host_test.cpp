@@ -16,10 +16,14 @@
 #include <thread>
 #include <vector>
 
+#include "bridge/bridge.h"
+#include "config/access_list.h"
 #include "fake_engine/fake_engine.h"
 #include "host/engine_host.h"
 #include "host/windows/native_window.h"
 #include "host/windows/start_options.h"
+#include "shell/event_hub.h"
+#include "shell/event_module.h"
 
 namespace {
 
@@ -334,6 +338,49 @@ TEST_F(EngineHostTest, APageProcessThatFailsIsReloadedOnceThenTheBuiltInPageShow
   EXPECT_THAT(engine().navigations(), ElementsAre(address, address, address));
   engine().complete_navigation(true);
   EXPECT_EQ(engine().reloads(), 0);
+}
+
+// The bridge on top of the Windows host: a listener the page registered
+// through the event module gets the host's pushes while its document shows,
+// and none once the page has reloaded.
+TEST_F(EngineHostTest, ListenersOfADocumentGetNoPushesAfterAReload) {
+  constexpr char kKey[] = "engine-host-test-key";
+  auto hub = std::make_shared<zentario::modules::EventHub>();
+  std::vector<std::unique_ptr<zentario::bridge::Module>> modules;
+  modules.push_back(std::make_unique<zentario::modules::EventModule>(hub));
+  auto access = zentario::config::make_access_list("app.example");
+  ASSERT_TRUE(access) << access.error();
+  zentario::bridge::Bridge bridge(std::move(*access), kKey, *zentario::url::Url::parse(kAddress),
+                                  host_->dispatcher(), std::move(modules));
+  auto window_options = options();
+  bridge.install_hooks(window_options.hooks);
+  auto view = host_->open_main_window(std::move(window_options));
+  ASSERT_TRUE(view) << view.error();
+  view_ = std::move(*view);
+  ASSERT_TRUE(pump_until([] { return engine().documents() == 1; })) << engine().documents();
+
+  engine().post_message(L"https://app.example/start",
+                        L"{\"cmd\":\"plugin:event|listen\",\"callback\":1,\"error\":2,"
+                        L"\"payload\":{\"event\":\"ping\",\"handler\":\"__CHANNEL__:9\"},"
+                        L"\"__ZENTARIO_INVOKE_KEY__\":\"engine-host-test-key\"}",
+                        true);
+  ASSERT_TRUE(pump_until([] { return engine().executed_scripts().size() == 1; }));
+  EXPECT_THAT(engine().executed_scripts()[0], HasSubstr(L"1"));
+
+  hub->emit("ping", "first");
+  ASSERT_TRUE(pump_until([] { return engine().executed_scripts().size() == 2; }));
+  EXPECT_THAT(engine().executed_scripts()[1], HasSubstr(L"first"));
+
+  // location.reload(): a navigation the page starts, then its new document.
+  EXPECT_FALSE(engine().start_navigation(L"https://app.example/start"));
+  ASSERT_TRUE(pump_until([] { return engine().documents() == 2; }));
+  hub->emit("ping", "second");
+  bool later_ran = false;
+  host_->dispatcher().post([&later_ran] { later_ran = true; });
+  ASSERT_TRUE(pump_until([&] { return later_ran; }));
+  EXPECT_EQ(engine().executed_scripts().size(), 2u) << "the old document's listener was reached";
+  view_.reset();
+  host_.reset();  // the window goes before the bridge its hooks call
 }
 
 TEST_F(EngineHostTest, NewWindowRequestsAreRefusedWithoutAWindowOrANavigation) {

@@ -119,6 +119,20 @@ Expected<void> WindowsWebView::connect_events() {
   if (auto added = check(view_->add_WindowCloseRequested(close.get(), &token)); !added)
     return added;
 
+  // The engine raises this once per new top-level document (a navigation, a
+  // reload, the built-in page), before the document's scripts run, and not
+  // for changes within a document.
+  auto loading = make_handler<ICoreWebView2ContentLoadingEventHandler, ICoreWebView2*,
+                              ICoreWebView2ContentLoadingEventArgs*>(
+      [weak](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
+        auto self = weak.lock();
+        if (!self) return S_OK;
+        ++self->document_;
+        if (self->hooks_.document_started) self->hooks_.document_started(self);
+        return S_OK;
+      });
+  if (auto added = check(view_->add_ContentLoading(loading.get(), &token)); !added) return added;
+
   auto message = make_handler<ICoreWebView2WebMessageReceivedEventHandler, ICoreWebView2*,
                               ICoreWebView2WebMessageReceivedEventArgs*>(
       [weak](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
@@ -275,14 +289,16 @@ void WindowsWebView::detach() {
 }
 
 void WindowsWebView::run_script(std::string script) {
-  dispatcher_.post([weak = weak_from_this(), script = std::move(script)] {
-    auto self = weak.lock();
-    if (!self || !self->view_) return;
-    // The result is not used, but the engine is given a handler to report to.
-    auto ignore = make_handler<ICoreWebView2ExecuteScriptCompletedHandler, HRESULT, LPCWSTR>(
-        [](HRESULT, LPCWSTR) { return S_OK; });
-    self->view_->ExecuteScript(zentario::windows::widen(script).c_str(), ignore.get());
-  });
+  // A script meant for a document that has gone since is dropped.
+  dispatcher_.post(
+      [weak = weak_from_this(), script = std::move(script), document = document_.load()] {
+        auto self = weak.lock();
+        if (!self || !self->view_ || self->document_.load() != document) return;
+        // The result is not used, but the engine is given a handler to report to.
+        auto ignore = make_handler<ICoreWebView2ExecuteScriptCompletedHandler, HRESULT, LPCWSTR>(
+            [](HRESULT, LPCWSTR) { return S_OK; });
+        self->view_->ExecuteScript(zentario::windows::widen(script).c_str(), ignore.get());
+      });
 }
 
 }  // namespace zentario::host::windows

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +66,8 @@ class WindowsWebView final : public WebView, public std::enable_shared_from_this
   ComPtr<webview2::ICoreWebView2Controller> controller_;
   ComPtr<webview2::ICoreWebView2> view_;
   std::atomic<bool> alive_{false};
+  // Goes up with every new top-level document.
+  std::atomic<std::uint64_t> document_{0};
   LoadRecovery recovery_;
   std::wstring address_;  // what the page showed before it failed
   bool builtin_loading_ = false;

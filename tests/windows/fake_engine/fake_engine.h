@@ -81,9 +81,14 @@ class FakeEngine {
   // Documents given as text (NavigateToString), and how often Reload came.
   virtual std::vector<std::wstring> pages() const = 0;
   virtual int reloads() const = 0;
+  // How many new top-level documents the engine announced (ContentLoading):
+  // one for each navigation that went ahead, given text or reload.
+  virtual int documents() const = 0;
 
   // Engine events, raised on the calling (user-interface) thread. Each
   // returns what the host's handler left in the event's arguments.
+  // A navigation the page starts (a link, location.reload()); one that is
+  // not cancelled brings a new document.
   virtual bool start_navigation(const std::wstring& uri) = 0;    // cancelled?
   virtual bool request_new_window(const std::wstring& uri) = 0;  // handled without a window?
   virtual void post_message(const std::wstring& source, const std::wstring& text,

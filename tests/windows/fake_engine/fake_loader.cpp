@@ -193,6 +193,15 @@ class CompletedArgs final : public ComObject<ICoreWebView2NavigationCompletedEve
   bool success_;
 };
 
+class ContentLoadingArgs final : public ComObject<ICoreWebView2ContentLoadingEventArgs> {
+ public:
+  HRESULT STDMETHODCALLTYPE get_IsErrorPage(BOOL* error_page) override {
+    *error_page = FALSE;
+    return S_OK;
+  }
+  NOT_USED(get_NavigationId, UINT64*)
+};
+
 class NewWindowArgs final : public ComObject<ICoreWebView2NewWindowRequestedEventArgs> {
  public:
   explicit NewWindowArgs(std::wstring uri) : uri_(std::move(uri)) {}
@@ -412,7 +421,9 @@ struct EngineState {
   std::vector<std::wstring> executed;
   std::vector<std::wstring> pages;
   int reloads = 0;
+  int documents = 0;
   ComPtr<ICoreWebView2ProcessFailedEventHandler> on_process_failed;
+  ComPtr<ICoreWebView2ContentLoadingEventHandler> on_content_loading;
   ComPtr<ICoreWebView2NavigationCompletedEventHandler> on_completed;
   ComPtr<ICoreWebView2NavigationStartingEventHandler> on_navigation;
   ComPtr<ICoreWebView2NewWindowRequestedEventHandler> on_new_window;
@@ -425,6 +436,16 @@ struct EngineState {
 EngineState& state() {
   static EngineState engine;
   return engine;
+}
+
+// A navigation that goes ahead brings a new document: the engine says so
+// once the call that started it has returned.
+void load_document() {
+  later([] {
+    ++state().documents;
+    auto args = ComPtr<ContentLoadingArgs>::adopt(new ContentLoadingArgs());
+    if (state().on_content_loading) state().on_content_loading->Invoke(nullptr, args.get());
+  });
 }
 
 template <typename Interface>
@@ -469,6 +490,7 @@ class WebView final : public ComObject<ICoreWebView2_22> {
   HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
     state().navigations.emplace_back(uri);
     journal(L"navigations.txt", std::wstring(uri) + L"\n", true);
+    load_document();
     if (const std::wstring asked = page_navigation();
         !asked.empty() && state().navigations.size() == 1) {
       later([asked] {
@@ -482,6 +504,7 @@ class WebView final : public ComObject<ICoreWebView2_22> {
   }
   HRESULT STDMETHODCALLTYPE NavigateToString(LPCWSTR html) override {
     state().pages.emplace_back(html);
+    load_document();
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* h,
@@ -489,7 +512,10 @@ class WebView final : public ComObject<ICoreWebView2_22> {
     return keep(state().on_navigation, h, token);
   }
   NOT_USED(remove_NavigationStarting, EventRegistrationToken)
-  NOT_USED(add_ContentLoading, ICoreWebView2ContentLoadingEventHandler*, EventRegistrationToken*)
+  HRESULT STDMETHODCALLTYPE add_ContentLoading(ICoreWebView2ContentLoadingEventHandler* h,
+                                               EventRegistrationToken* token) override {
+    return keep(state().on_content_loading, h, token);
+  }
   NOT_USED(remove_ContentLoading, EventRegistrationToken)
   NOT_USED(add_SourceChanged, ICoreWebView2SourceChangedEventHandler*, EventRegistrationToken*)
   NOT_USED(remove_SourceChanged, EventRegistrationToken)
@@ -542,6 +568,7 @@ class WebView final : public ComObject<ICoreWebView2_22> {
            ICoreWebView2CapturePreviewCompletedHandler*)
   HRESULT STDMETHODCALLTYPE Reload() override {
     ++state().reloads;
+    load_document();
     return S_OK;
   }
   NOT_USED(PostWebMessageAsJson, LPCWSTR)
@@ -742,6 +769,7 @@ class Probe final : public zentario::testing::FakeEngine {
   void reset(HRESULT environment_result) override {
     state() = EngineState{};
     state().environment_result = environment_result;
+    later_queue().clear();  // what the engine still owed the last host's view
   }
   void close_window_during_start() override { state().close_window_during_start = true; }
   StartRecord start() const override { return state().start; }
@@ -780,10 +808,12 @@ class Probe final : public zentario::testing::FakeEngine {
   std::vector<std::wstring> executed_scripts() const override { return state().executed; }
   std::vector<std::wstring> pages() const override { return state().pages; }
   int reloads() const override { return state().reloads; }
+  int documents() const override { return state().documents; }
 
   bool start_navigation(const std::wstring& uri) override {
     auto args = ComPtr<NavigationArgs>::adopt(new NavigationArgs(uri));
     if (state().on_navigation) state().on_navigation->Invoke(nullptr, args.get());
+    if (args->cancel == FALSE) load_document();
     return args->cancel != FALSE;
   }
   bool request_new_window(const std::wstring& uri) override {
