@@ -383,6 +383,104 @@ TEST_F(EngineHostTest, ListenersOfADocumentGetNoPushesAfterAReload) {
   host_.reset();  // the window goes before the bridge its hooks call
 }
 
+// COREWEBVIEW2_WEB_ERROR_STATUS values.
+constexpr int kUnknownError = 0;
+constexpr int kCertificateCommonNameIsIncorrect = 1;
+constexpr int kCertificateIsInvalid = 5;
+constexpr int kTimeout = 7;
+constexpr int kDisconnected = 11;
+constexpr int kCannotConnect = 12;
+constexpr int kHostNameNotResolved = 13;
+
+// The built-in page's heading and text (apostrophes as HTML writes them).
+std::wstring words_of(const std::wstring& page) {
+  const auto start = page.find(L"<h1>");
+  const auto end = page.find(L"</p>");
+  return start == std::wstring::npos || end == std::wstring::npos ? page
+                                                                  : page.substr(start, end - start);
+}
+
+// Runs the events the engine owes, then the work the host posted so far.
+void settle(EngineHost& host) {
+  ASSERT_TRUE(pump_until([] { return engine().idle(); }));
+  bool ran = false;
+  host.dispatcher().post([&ran] { ran = true; });
+  ASSERT_TRUE(pump_until([&] { return ran; }));
+}
+
+TEST_F(EngineHostTest, AnUnreachableServerShowsTheBuiltInPageUntilARetryLoadsTheApplication) {
+  const std::wstring address(kAddress, kAddress + sizeof kAddress - 1);
+  engine().fail_next_navigation(kCannotConnect);
+  ASSERT_TRUE(open());
+  ASSERT_TRUE(pump_until([] { return !engine().pages().empty(); }));
+  ASSERT_EQ(engine().pages().size(), 1u);
+  EXPECT_THAT(words_of(engine().pages()[0]), HasSubstr(L"Can&#39;t reach the server"));
+  EXPECT_THAT(words_of(engine().pages()[0]), HasSubstr(L"It will load again by itself"));
+  EXPECT_THAT(engine().pages()[0], HasSubstr(L">Try again</button>"));
+  engine().complete_navigation(true);  // the built-in page itself
+
+  // The retry comes by itself, to the address that failed.
+  ASSERT_TRUE(pump_until([] { return engine().navigations().size() == 2; }));
+  EXPECT_EQ(engine().navigations().back(), address);
+  engine().complete_navigation(true);
+  settle(*host_);
+  EXPECT_EQ(engine().pages().size(), 1u);
+  EXPECT_EQ(engine().reloads(), 0);
+}
+
+// Each failure through the built-in page's button: the page's words, and
+// whether it retries by itself. A certificate never does.
+TEST_F(EngineHostTest, EachFailedLoadShowsItsOwnBuiltInPage) {
+  struct Case {
+    int web_error_status;
+    int http_status;
+    const wchar_t* title;
+    bool retrying;
+  };
+  const Case cases[] = {
+      {kHostNameNotResolved, 0, L"Can&#39;t find the server", true},
+      {kTimeout, 0, L"The server is taking too long", true},
+      {kDisconnected, 0, L"You&#39;re offline", true},
+      {kUnknownError, 0, L"Can&#39;t load the application", true},
+      {kUnknownError, 503, L"(error 503)", true},  // the first load's answer
+      {kCertificateCommonNameIsIncorrect, 0, L"The connection isn&#39;t secure", false},
+      {kCertificateIsInvalid, 0, L"The connection isn&#39;t secure", false},
+  };
+  engine().fail_next_navigation(kCannotConnect);
+  ASSERT_TRUE(open());
+  ASSERT_TRUE(pump_until([] { return engine().pages().size() == 1; }));
+  for (const auto& c : cases) {
+    const std::size_t shown = engine().pages().size();
+    const std::size_t navigated = engine().navigations().size();
+    engine().complete_navigation(true);  // the built-in page
+    engine().fail_next_navigation(c.web_error_status, c.http_status);
+    EXPECT_TRUE(engine().start_navigation(L"zentario-recovery:try-again"));
+    EXPECT_EQ(engine().navigations().size(), navigated + 1);
+    ASSERT_TRUE(pump_until([&] { return engine().pages().size() == shown + 1; })) << c.title;
+    const std::wstring page = words_of(engine().pages().back());
+    EXPECT_THAT(page, HasSubstr(c.title));
+    EXPECT_EQ(page.find(L"It will load again by itself") != std::wstring::npos, c.retrying)
+        << std::wstring(c.title);
+  }
+  // A certificate error never proceeds: the load is not tried again by
+  // itself, only by the button.
+  engine().complete_navigation(true);
+  settle(*host_);
+  const std::size_t navigated = engine().navigations().size();
+  EXPECT_TRUE(engine().start_navigation(L"zentario-recovery:try-again"));
+  EXPECT_EQ(engine().navigations().size(), navigated + 1);
+}
+
+TEST_F(EngineHostTest, ANavigationTheHostCancelsLeavesThePageThatIsShown) {
+  ASSERT_TRUE(open());
+  engine().complete_navigation(true);
+  EXPECT_TRUE(engine().start_navigation(L"https://elsewhere.example/"));
+  EXPECT_TRUE(engine().start_navigation(L"mailto:someone@example.com"));
+  settle(*host_);
+  EXPECT_TRUE(engine().pages().empty());
+  EXPECT_EQ(engine().navigations().size(), 1u);
+}
+
 TEST_F(EngineHostTest, NewWindowRequestsAreRefusedWithoutAWindowOrANavigation) {
   ASSERT_TRUE(open());
   for (const wchar_t* uri : {L"about:blank", L"https://app.example/popup",

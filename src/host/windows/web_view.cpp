@@ -2,6 +2,7 @@
 
 #include <objbase.h>
 
+#include <cstdio>
 #include <optional>
 #include <utility>
 
@@ -11,6 +12,7 @@
 #include "host/windows/com_object.h"
 #include "host/windows/engine_creation.h"
 #include "host/windows/engine_text.h"
+#include "host/windows/load_failure.h"
 #include "host/windows/scheme_requests.h"
 #include "url/url.h"
 
@@ -76,13 +78,21 @@ Expected<void> WindowsWebView::connect_events() {
         LPWSTR uri = nullptr;
         if (FAILED(args->get_Uri(&uri))) return S_OK;
         const std::string address = take_engine_text(uri);
+        // A navigation cancelled here ends unsuccessful; that is no failure
+        // to recover from.
+        auto cancel = [&self, args] {
+          args->put_Cancel(TRUE);
+          UINT64 id = 0;
+          if (SUCCEEDED(args->get_NavigationId(&id))) self->cancelled_.insert(id);
+        };
         // The built-in page's button.
         if (is_recovery_action(address)) {
-          args->put_Cancel(TRUE);
+          cancel();
+          if (self->recovery_.failed()) std::fprintf(stderr, "zentario: trying again, as asked\n");
           self->apply(self->recovery_.try_again());
           return S_OK;
         }
-        cancel_refused_navigation(self->hooks_, address, [args] { args->put_Cancel(TRUE); });
+        cancel_refused_navigation(self->hooks_, address, cancel);
         return S_OK;
       });
   if (auto added = check(view_->add_NavigationStarting(navigation.get(), &token)); !added)
@@ -192,38 +202,74 @@ Expected<void> WindowsWebView::connect_recovery() {
         if (!self || args == nullptr || FAILED(args->get_ProcessFailedKind(&kind))) return S_OK;
         const bool hung = kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE;
         if (kind != COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED && !hung) return S_OK;
-        if (!self->recovery_.failed()) {
-          LPWSTR source = nullptr;
-          if (SUCCEEDED(self->view_->get_Source(&source))) {
-            const std::string address = take_engine_text(source);
-            if (address.starts_with("https:") || address.starts_with("http:"))
-              self->address_ = zentario::windows::widen(address);
-          }
-        }
+        if (!self->recovery_.failed()) self->remember_current();
         self->apply(self->recovery_.process_ended(LoadRecovery::Clock::now(), hung));
         return S_OK;
       });
   if (auto added = check(view_->add_ProcessFailed(failed.get(), &token)); !added) return added;
 
-  // A document that loaded ends a failure; the built-in page's own does not.
+  // A document that loaded ends a failure (or, a 5xx on the first load, is
+  // one); a load that failed before any answer shows the built-in page. The
+  // built-in page's own loads and the navigations cancelled here count for
+  // nothing.
   auto completed = make_handler<ICoreWebView2NavigationCompletedEventHandler, ICoreWebView2*,
                                 ICoreWebView2NavigationCompletedEventArgs*>(
       [weak](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* args) {
         auto self = weak.lock();
-        BOOL success = FALSE;
-        if (!self || args == nullptr || FAILED(args->get_IsSuccess(&success))) return S_OK;
-        if (std::exchange(self->builtin_loading_, false) || !success) return S_OK;
-        self->apply(self->recovery_.committed(0));
+        if (self && args != nullptr) self->navigation_completed(*args);
         return S_OK;
       });
-  return check(view_->add_NavigationCompleted(completed.get(), &token));
+  if (auto added = check(view_->add_NavigationCompleted(completed.get(), &token)); !added)
+    return added;
+  retry_ = std::make_unique<WindowsRetryTimer>([weak] {
+    if (auto self = weak.lock()) self->apply(self->recovery_.retry_due());
+  });
+  return {};
+}
+
+void WindowsWebView::navigation_completed(ICoreWebView2NavigationCompletedEventArgs& args) {
+  BOOL success = FALSE;
+  if (FAILED(args.get_IsSuccess(&success))) return;
+  UINT64 id = 0;
+  if (SUCCEEDED(args.get_NavigationId(&id)) && cancelled_.erase(id) > 0) return;
+  if (std::exchange(builtin_loading_, false)) return;
+  // 0 where the runtime is too old to tell, or no answer came.
+  int http_status = 0;
+  if (auto newer = ComPtr<ICoreWebView2NavigationCompletedEventArgs>::share(&args)
+                       .query<ICoreWebView2NavigationCompletedEventArgs2>())
+    newer->get_HttpStatusCode(&http_status);
+  if (success || http_status > 0) {
+    if (http_status >= 500) remember_current();
+    apply(recovery_.committed(http_status));
+    return;
+  }
+  COREWEBVIEW2_WEB_ERROR_STATUS status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
+  args.get_WebErrorStatus(&status);
+  const std::optional<LoadFailure> failure = classify_web_error(status);
+  if (!failure) return;
+  remember_current();
+  std::fprintf(stderr, "zentario: loading %s failed: web error status %d\n",
+               zentario::windows::narrow(address_).c_str(), static_cast<int>(status));
+  apply(recovery_.load_failed(*failure));
+}
+
+// The address to load again: the page that was showing (or failed to), unless
+// it is the built-in one, whose failed address is already kept.
+void WindowsWebView::remember_current() {
+  LPWSTR source = nullptr;
+  if (FAILED(view_->get_Source(&source))) return;
+  const std::string address = take_engine_text(source);
+  if (address.starts_with("https:") || address.starts_with("http:"))
+    address_ = zentario::windows::widen(address);
 }
 
 void WindowsWebView::apply(const RecoveryStep& step) {
   if (!view_) return;
+  if (step.cancel_retry && retry_) retry_->cancel();
   if (step.show_page) {
-    const std::string page =
-        render_recovery_page(describe_failure(*step.show_page, step.http_status, step.retrying));
+    const FailureText text = describe_failure(*step.show_page, step.http_status, step.retrying);
+    std::fprintf(stderr, "zentario: showing the built-in page: %s\n", text.title.c_str());
+    const std::string page = render_recovery_page(text);
     builtin_loading_ = true;
     view_->NavigateToString(zentario::windows::widen(page).c_str());
   }
@@ -235,6 +281,7 @@ void WindowsWebView::apply(const RecoveryStep& step) {
       view_->Navigate(address_.c_str());
     }
   }
+  if (step.retry_after && retry_) retry_->arm(*step.retry_after);
 }
 
 Expected<void> WindowsWebView::install_scripts(const std::vector<std::wstring>& scripts) {
@@ -283,6 +330,7 @@ void WindowsWebView::window_moved() {
 
 void WindowsWebView::detach() {
   alive_ = false;
+  retry_.reset();
   view_.reset();
   if (auto controller = std::exchange(controller_, {})) controller->Close();
   environment_.reset();

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "base/windows/com_ptr.h"
 #include "host/load_recovery.h"
 #include "host/web_view.h"
+#include "host/windows/retry_timer.h"
 #include "host/windows/webview2_abi.h"
 
 namespace zentario::host::windows {
@@ -55,8 +57,9 @@ class WindowsWebView final : public WebView, public std::enable_shared_from_this
   Expected<void> connect_events();
   Expected<void> install_scripts(const std::vector<std::wstring>& scripts);
   Expected<void> connect_recovery();
-  // Carries out one step of the recovery rules (no timed retries here: only
-  // process failures and the built-in page's button reach the rules).
+  void navigation_completed(webview2::ICoreWebView2NavigationCompletedEventArgs& args);
+  void remember_current();
+  // Carries out one step of the recovery rules.
   void apply(const RecoveryStep& step);
 
   std::string label_;
@@ -71,6 +74,9 @@ class WindowsWebView final : public WebView, public std::enable_shared_from_this
   LoadRecovery recovery_;
   std::wstring address_;  // what the page showed before it failed
   bool builtin_loading_ = false;
+  std::unique_ptr<WindowsRetryTimer> retry_;
+  // Navigations the host cancelled whose end the engine has yet to report.
+  std::set<UINT64> cancelled_;
 };
 
 }  // namespace zentario::host::windows

@@ -84,6 +84,8 @@ class FakeEngine {
   // How many new top-level documents the engine announced (ContentLoading):
   // one for each navigation that went ahead, given text or reload.
   virtual int documents() const = 0;
+  // Whether every event and completion the engine owes has been raised.
+  virtual bool idle() const = 0;
 
   // Engine events, raised on the calling (user-interface) thread. Each
   // returns what the host's handler left in the event's arguments.
@@ -96,8 +98,12 @@ class FakeEngine {
   virtual void request_close() = 0;
   // A process of the engine failed (a COREWEBVIEW2_PROCESS_FAILED_KIND value).
   virtual void fail_process(int kind) = 0;
-  // The current navigation ended, loaded or not.
+  // The current navigation ended, loaded (with HTTP status 200) or not.
   virtual void complete_navigation(bool success) = 0;
+  // The next navigation the host starts (Navigate, Reload) fails by itself
+  // with this COREWEBVIEW2_WEB_ERROR_STATUS value, or, with an HTTP status,
+  // loads the server's answer and reports it unsuccessful.
+  virtual void fail_next_navigation(int web_error_status, int http_status = 0) = 0;
   // Returns the request's number for resource_answer().
   virtual int request_resource(const std::wstring& uri, const std::wstring& method,
                                const std::vector<std::pair<std::wstring, std::wstring>>& headers,

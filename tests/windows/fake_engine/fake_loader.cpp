@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "base/windows/com_ptr.h"
 #include "fake_engine.h"
@@ -147,7 +148,7 @@ class Settings final : public ComObject<ICoreWebView2Settings> {
 
 class NavigationArgs final : public ComObject<ICoreWebView2NavigationStartingEventArgs> {
  public:
-  explicit NavigationArgs(std::wstring uri) : uri_(std::move(uri)) {}
+  explicit NavigationArgs(std::wstring uri, UINT64 id = 0) : uri_(std::move(uri)), id_(id) {}
   BOOL cancel = FALSE;
   HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override { return hand_out(uri_, uri); }
   NOT_USED(get_IsUserInitiated, BOOL*)
@@ -161,10 +162,14 @@ class NavigationArgs final : public ComObject<ICoreWebView2NavigationStartingEve
     cancel = value;
     return S_OK;
   }
-  NOT_USED(get_NavigationId, UINT64*)
+  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) override {
+    *id = id_;
+    return S_OK;
+  }
 
  private:
   std::wstring uri_;
+  UINT64 id_;
 };
 
 class ProcessFailedArgs final : public ComObject<ICoreWebView2ProcessFailedEventArgs> {
@@ -179,18 +184,51 @@ class ProcessFailedArgs final : public ComObject<ICoreWebView2ProcessFailedEvent
   int kind_;
 };
 
-class CompletedArgs final : public ComObject<ICoreWebView2NavigationCompletedEventArgs> {
+// How one navigation ended. The HTTP status comes through the newer
+// interface, which an older runtime does not answer for.
+struct Outcome {
+  bool success = true;
+  int web_error_status = 0;
+  int http_status = 0;
+  UINT64 navigation = 0;
+};
+
+class CompletedArgs final : public ComObject<ICoreWebView2NavigationCompletedEventArgs2> {
  public:
-  explicit CompletedArgs(bool success) : success_(success) {}
+  CompletedArgs(Outcome outcome, bool newer) : outcome_(outcome), newer_(newer) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
+    if (object != nullptr && IsEqualIID(id, ICoreWebView2NavigationCompletedEventArgs::kIid)) {
+      *object = static_cast<ICoreWebView2NavigationCompletedEventArgs*>(this);
+      AddRef();
+      return S_OK;
+    }
+    if (object != nullptr && IsEqualIID(id, ICoreWebView2NavigationCompletedEventArgs2::kIid) &&
+        !newer_) {
+      *object = nullptr;
+      return E_NOINTERFACE;
+    }
+    return ComObject::QueryInterface(id, object);
+  }
   HRESULT STDMETHODCALLTYPE get_IsSuccess(BOOL* success) override {
-    *success = success_ ? TRUE : FALSE;
+    *success = outcome_.success ? TRUE : FALSE;
     return S_OK;
   }
-  NOT_USED(get_WebErrorStatus, COREWEBVIEW2_WEB_ERROR_STATUS*)
-  NOT_USED(get_NavigationId, UINT64*)
+  HRESULT STDMETHODCALLTYPE get_WebErrorStatus(COREWEBVIEW2_WEB_ERROR_STATUS* status) override {
+    *status = static_cast<COREWEBVIEW2_WEB_ERROR_STATUS>(outcome_.web_error_status);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) override {
+    *id = outcome_.navigation;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_HttpStatusCode(int* status) override {
+    *status = outcome_.http_status;
+    return S_OK;
+  }
 
  private:
-  bool success_;
+  Outcome outcome_;
+  bool newer_;
 };
 
 class ContentLoadingArgs final : public ComObject<ICoreWebView2ContentLoadingEventArgs> {
@@ -422,6 +460,8 @@ struct EngineState {
   std::vector<std::wstring> pages;
   int reloads = 0;
   int documents = 0;
+  UINT64 last_navigation = 0;
+  std::optional<Outcome> next_failure;
   ComPtr<ICoreWebView2ProcessFailedEventHandler> on_process_failed;
   ComPtr<ICoreWebView2ContentLoadingEventHandler> on_content_loading;
   ComPtr<ICoreWebView2NavigationCompletedEventHandler> on_completed;
@@ -440,11 +480,28 @@ EngineState& state() {
 
 // A navigation that goes ahead brings a new document: the engine says so
 // once the call that started it has returned.
+void announce_document() {
+  ++state().documents;
+  auto args = ComPtr<ContentLoadingArgs>::adopt(new ContentLoadingArgs());
+  if (state().on_content_loading) state().on_content_loading->Invoke(nullptr, args.get());
+}
+void complete(Outcome outcome) {
+  auto args = ComPtr<CompletedArgs>::adopt(new CompletedArgs(outcome, state().newer_interfaces));
+  if (state().on_completed) state().on_completed->Invoke(nullptr, args.get());
+}
 void load_document() {
-  later([] {
-    ++state().documents;
-    auto args = ComPtr<ContentLoadingArgs>::adopt(new ContentLoadingArgs());
-    if (state().on_content_loading) state().on_content_loading->Invoke(nullptr, args.get());
+  later([] { announce_document(); });
+}
+// A navigation to the network: it fails, by itself, when a test asked for
+// that (an answer with an HTTP status still brings its document), else its
+// document comes and the test completes it.
+void load_from_network() {
+  const UINT64 id = ++state().last_navigation;
+  later([id, failure = std::exchange(state().next_failure, std::nullopt)]() mutable {
+    if (!failure) return announce_document();
+    failure->navigation = id;
+    if (failure->http_status > 0) announce_document();
+    complete(*failure);
   });
 }
 
@@ -490,7 +547,7 @@ class WebView final : public ComObject<ICoreWebView2_22> {
   HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
     state().navigations.emplace_back(uri);
     journal(L"navigations.txt", std::wstring(uri) + L"\n", true);
-    load_document();
+    load_from_network();
     if (const std::wstring asked = page_navigation();
         !asked.empty() && state().navigations.size() == 1) {
       later([asked] {
@@ -568,7 +625,7 @@ class WebView final : public ComObject<ICoreWebView2_22> {
            ICoreWebView2CapturePreviewCompletedHandler*)
   HRESULT STDMETHODCALLTYPE Reload() override {
     ++state().reloads;
-    load_document();
+    load_from_network();
     return S_OK;
   }
   NOT_USED(PostWebMessageAsJson, LPCWSTR)
@@ -809,11 +866,18 @@ class Probe final : public zentario::testing::FakeEngine {
   std::vector<std::wstring> pages() const override { return state().pages; }
   int reloads() const override { return state().reloads; }
   int documents() const override { return state().documents; }
+  bool idle() const override { return later_queue().empty(); }
 
   bool start_navigation(const std::wstring& uri) override {
-    auto args = ComPtr<NavigationArgs>::adopt(new NavigationArgs(uri));
+    const UINT64 id = ++state().last_navigation;
+    auto args = ComPtr<NavigationArgs>::adopt(new NavigationArgs(uri, id));
     if (state().on_navigation) state().on_navigation->Invoke(nullptr, args.get());
-    if (args->cancel == FALSE) load_document();
+    if (args->cancel == FALSE) {
+      load_document();
+    } else {
+      // As the engine reports a navigation the host cancelled.
+      later([id] { complete({false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED, 0, id}); });
+    }
     return args->cancel != FALSE;
   }
   bool request_new_window(const std::wstring& uri) override {
@@ -833,8 +897,10 @@ class Probe final : public zentario::testing::FakeEngine {
     if (state().on_process_failed) state().on_process_failed->Invoke(nullptr, args.get());
   }
   void complete_navigation(bool success) override {
-    auto args = ComPtr<CompletedArgs>::adopt(new CompletedArgs(success));
-    if (state().on_completed) state().on_completed->Invoke(nullptr, args.get());
+    complete({success, 0, success ? 200 : 0, state().last_navigation});
+  }
+  void fail_next_navigation(int web_error_status, int http_status) override {
+    state().next_failure = Outcome{false, web_error_status, http_status, 0};
   }
   int request_resource(const std::wstring& uri, const std::wstring& method,
                        const HeaderList& headers, const std::string& body) override {
