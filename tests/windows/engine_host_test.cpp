@@ -11,7 +11,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -479,6 +481,38 @@ TEST_F(EngineHostTest, ANavigationTheHostCancelsLeavesThePageThatIsShown) {
   settle(*host_);
   EXPECT_TRUE(engine().pages().empty());
   EXPECT_EQ(engine().navigations().size(), 1u);
+}
+
+// Hooks that throw, as the bridge might when memory runs out: the engine
+// never sees the exception; the call gets an error answer, the navigation
+// is refused, the message is dropped, and the program goes on.
+TEST_F(EngineHostTest, AHookThatThrowsFailsItsCallOnly) {
+  auto window_options = options();
+  window_options.hooks.navigation = [](const zentario::url::Url&) -> NavigationVerdict {
+    throw std::bad_alloc();
+  };
+  window_options.hooks.page_message = [](std::shared_ptr<WebView>, std::string, zentario::url::Url,
+                                         zentario::host::PageReply) {
+    throw std::runtime_error("no message today");
+  };
+  window_options.hooks.ipc_scheme = [](std::shared_ptr<WebView>, SchemeRequest, SchemeResponder) {
+    throw std::length_error("too long");
+  };
+  auto view = host_->open_main_window(std::move(window_options));
+  ASSERT_TRUE(view) << view.error();
+  view_ = std::move(*view);
+
+  EXPECT_TRUE(engine().start_navigation(L"https://app.example/next"));
+  engine().post_message(L"https://app.example/", L"text", true);
+  const int request = engine().request_resource(L"http://ipc.localhost/cmd", L"POST", {}, "{}");
+  ASSERT_TRUE(pump_until([&] { return engine().resource_answer(request).completed; }));
+  const auto answer = engine().resource_answer(request);
+  ASSERT_TRUE(answer.has_response);
+  EXPECT_EQ(answer.status, 500);
+  EXPECT_EQ(answer.body, "the call failed");
+  settle(*host_);
+  EXPECT_TRUE(view_->alive());
+  EXPECT_TRUE(IsWindow(window()));
 }
 
 TEST_F(EngineHostTest, NewWindowRequestsAreRefusedWithoutAWindowOrANavigation) {

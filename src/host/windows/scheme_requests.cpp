@@ -6,6 +6,7 @@
 #include <shlwapi.h>
 
 #include <atomic>
+#include <cstdio>
 #include <memory>
 #include <utility>
 
@@ -182,19 +183,21 @@ const wchar_t* reason_phrase(int status) {
   }
 }
 
-void answer_resource_request(WindowsWebView& view,
-                             ICoreWebView2WebResourceRequestedEventArgs& args) {
+namespace {
+
+// Takes the request apart and hands it to the hook; `pending` is set once
+// the request waits for the hook's answer.
+void hand_to_hook(WindowsWebView& view, ICoreWebView2WebResourceRequestedEventArgs& args,
+                  ICoreWebView2Environment& environment, std::shared_ptr<PendingAnswer>& pending) {
   ComPtr<ICoreWebView2WebResourceRequest> request;
   LPWSTR uri_text = nullptr;
   if (FAILED(args.get_Request(request.put())) || !request || FAILED(request->get_Uri(&uri_text))) {
     return;
   }
   std::string uri = take_engine_text(uri_text);
-  ICoreWebView2Environment* environment = view.environment();
-  if (environment == nullptr) return;
   if (starts_with(uri, kInternalPrefix) ||
       (starts_with(uri, kIpcPrefix) && !view.hooks().ipc_scheme)) {
-    respond(*environment, args, plain_answer(404));
+    respond(environment, args, plain_answer(404));
     return;
   }
   if (!starts_with(uri, kIpcPrefix)) return;  // not ours: the engine goes on
@@ -210,14 +213,41 @@ void answer_resource_request(WindowsWebView& view,
   converted.webview_label = view.label();
 
   UiDispatcher& dispatcher = view.dispatcher();
-  auto pending =
-      PendingAnswer::make(dispatcher, ComPtr<ICoreWebView2Environment>::share(environment),
-                          ComPtr<ICoreWebView2WebResourceRequestedEventArgs>::share(&args));
-  SchemeResponder responder = [&dispatcher, pending](SchemeResponse response) {
-    PendingAnswer::answer(dispatcher, pending, std::move(response));
+  pending = PendingAnswer::make(dispatcher, ComPtr<ICoreWebView2Environment>::share(&environment),
+                                ComPtr<ICoreWebView2WebResourceRequestedEventArgs>::share(&args));
+  SchemeResponder responder = [&dispatcher, keep = pending](SchemeResponse response) {
+    PendingAnswer::answer(dispatcher, keep, std::move(response));
   };
   view.hooks().ipc_scheme(view.shared_from_this(), std::move(converted), std::move(responder));
   pending->defer_unless_finished();
+}
+
+}  // namespace
+
+// Whatever fails in here (a body too large for memory, a hook that throws)
+// fails this request only, with a 500, never the process.
+void answer_resource_request(WindowsWebView& view,
+                             ICoreWebView2WebResourceRequestedEventArgs& args) {
+  ICoreWebView2Environment* environment = view.environment();
+  if (environment == nullptr) return;
+  std::shared_ptr<PendingAnswer> pending;
+  try {
+    hand_to_hook(view, args, *environment, pending);
+  } catch (...) {
+    std::fputs("zentario: a scheme request failed\n", stderr);
+    SchemeResponse failed = plain_answer(500);
+    failed.body = "the call failed";
+    try {
+      if (pending) {
+        PendingAnswer::answer(view.dispatcher(), pending, std::move(failed));
+        pending->defer_unless_finished();
+      } else {
+        respond(*environment, args, failed);
+      }
+    } catch (...) {
+      // No memory even for the answer: the engine ends the request itself.
+    }
+  }
 }
 
 }  // namespace zentario::host::windows

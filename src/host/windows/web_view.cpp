@@ -92,7 +92,13 @@ Expected<void> WindowsWebView::connect_events() {
           self->apply(self->recovery_.try_again());
           return S_OK;
         }
-        cancel_refused_navigation(self->hooks_, address, cancel);
+        // A decision that fails refuses the navigation.
+        try {
+          cancel_refused_navigation(self->hooks_, address, cancel);
+        } catch (...) {
+          std::fputs("zentario: a navigation decision failed; the navigation is refused\n", stderr);
+          cancel();
+        }
         return S_OK;
       });
   if (auto added = check(view_->add_NavigationStarting(navigation.get(), &token)); !added)
@@ -157,8 +163,13 @@ Expected<void> WindowsWebView::connect_events() {
           CoTaskMemFree(text);
           return S_OK;
         }
-        // Only the top document posts here, and run_script reaches it.
-        self->hooks_.page_message(self, take_engine_text(text), std::move(*sender), {});
+        // Only the top document posts here, and run_script reaches it. A
+        // message whose handling fails is dropped.
+        try {
+          self->hooks_.page_message(self, take_engine_text(text), std::move(*sender), {});
+        } catch (...) {
+          std::fputs("zentario: a page message failed\n", stderr);
+        }
         return S_OK;
       });
   if (auto added = check(view_->add_WebMessageReceived(message.get(), &token)); !added)
