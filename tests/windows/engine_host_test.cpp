@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -584,6 +585,30 @@ TEST_F(EngineHostTest, IpcRequestsAnsweredInsideTheHookNeedNoDeferral) {
   host_->dispatcher().post([&later_ran] { later_ran = true; });
   ASSERT_TRUE(pump_until([&] { return later_ran; }));
   EXPECT_EQ(engine().resource_answer(request).status, 200);
+}
+
+// The body is read in chunks and reading stops once it is over the limit:
+// a page cannot make the host hold an upload of any size.
+TEST_F(EngineHostTest, AnIpcBodyOverTheLimitIsRefusedBeforeItIsReadInFull) {
+  constexpr std::uint64_t kLimit = zentario::host::kMaxRequestBodyBytes;
+  ASSERT_TRUE(open());
+  const int at_limit = engine().request_resource_with_body_of(L"http://ipc.localhost/a", kLimit);
+  ASSERT_EQ(seen_.scheme_requests.size(), 1u);
+  EXPECT_EQ(seen_.scheme_requests[0].body.size(), kLimit);
+  EXPECT_EQ(engine().resource_answer(at_limit).body_bytes_read, kLimit);
+  seen_ = Seen{};
+
+  const int over = engine().request_resource_with_body_of(L"http://ipc.localhost/b", 4 * kLimit);
+  const auto answer = engine().resource_answer(over);
+  EXPECT_TRUE(seen_.scheme_requests.empty()) << "the hook got the request";
+  EXPECT_TRUE(answer.completed);
+  ASSERT_TRUE(answer.has_response);
+  EXPECT_EQ(answer.status, 413);
+  EXPECT_EQ(answer.headers, L"Content-Type: text/plain\r\nAccess-Control-Allow-Origin: *");
+  EXPECT_EQ(answer.body,
+            "request body is larger than the limit of " + std::to_string(kLimit) + " bytes");
+  EXPECT_GT(answer.body_bytes_read, kLimit);
+  EXPECT_LE(answer.body_bytes_read, kLimit + 64 * 1024) << "read on past the limit";
 }
 
 TEST_F(EngineHostTest, RequestsLeftUnansweredOrNotForTheBridgeGetAnAnswerOfTheirOwn) {

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "base/windows/com_ptr.h"
@@ -26,7 +28,9 @@ bool starts_with(const std::string& text, std::string_view prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-std::string read_stream(IStream* stream) {
+// The body, read in chunks; nullopt as soon as it is larger than the
+// limit, without reading the rest.
+std::optional<std::string> read_body(IStream* stream) {
   std::string bytes;
   if (stream == nullptr) return bytes;
   char buffer[64 * 1024];
@@ -34,6 +38,7 @@ std::string read_stream(IStream* stream) {
     ULONG read = 0;
     const HRESULT result = stream->Read(buffer, sizeof buffer, &read);
     if (FAILED(result) || read == 0) break;
+    if (read > kMaxRequestBodyBytes - bytes.size()) return std::nullopt;
     bytes.append(buffer, read);
     if (result == S_FALSE) break;
   }
@@ -176,6 +181,8 @@ const wchar_t* reason_phrase(int status) {
       return L"Not Found";
     case 405:
       return L"Method Not Allowed";
+    case 413:
+      return L"Content Too Large";
     case 500:
       return L"Internal Server Error";
     default:
@@ -209,7 +216,17 @@ void hand_to_hook(WindowsWebView& view, ICoreWebView2WebResourceRequestedEventAr
   converted.uri = std::move(uri);
   converted.headers = read_headers(*request);
   ComPtr<IStream> content;
-  if (SUCCEEDED(request->get_Content(content.put()))) converted.body = read_stream(content.get());
+  if (SUCCEEDED(request->get_Content(content.put()))) {
+    auto body = read_body(content.get());
+    if (!body) {
+      SchemeResponse refused = plain_answer(413);
+      refused.body = "request body is larger than the limit of " +
+                     std::to_string(kMaxRequestBodyBytes) + " bytes";
+      respond(environment, args, refused);
+      return;
+    }
+    converted.body = std::move(*body);
+  }
   converted.webview_label = view.label();
 
   UiDispatcher& dispatcher = view.dispatcher();

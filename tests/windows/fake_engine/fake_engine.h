@@ -43,6 +43,7 @@ struct ResourceAnswer {
   std::wstring reason;
   std::wstring headers;
   std::string body;
+  std::uint64_t body_bytes_read = 0;  // of a body made as it is read
 };
 
 class FakeEngine {
@@ -108,6 +109,9 @@ class FakeEngine {
   virtual int request_resource(const std::wstring& uri, const std::wstring& method,
                                const std::vector<std::pair<std::wstring, std::wstring>>& headers,
                                const std::string& body) = 0;
+  // A POST whose body of `size` bytes is made as the host reads it (so any
+  // size costs no memory); the answer counts how much was read.
+  virtual int request_resource_with_body_of(const std::wstring& uri, std::uint64_t size) = 0;
   virtual ResourceAnswer resource_answer(int request) const = 0;
 
  protected:

@@ -7,7 +7,10 @@
 #include <objbase.h>
 #include <shlwapi.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <cwchar>
 #include <deque>
 #include <functional>
@@ -330,6 +333,54 @@ class RequestHeaders final : public ComObject<ICoreWebView2HttpRequestHeaders> {
   HeaderList headers_;
 };
 
+// A request body of any size made as it is read, as the engine streams an
+// upload: counts what the host took, keeps none of it.
+class MadeUpBody final : public IStream {
+ public:
+  MadeUpBody(std::uint64_t size, std::shared_ptr<ResourceAnswer> answer)
+      : left_(size), answer_(std::move(answer)) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
+    if (object == nullptr) return E_POINTER;
+    *object = nullptr;
+    if (!IsEqualIID(id, IID_IUnknown) && !IsEqualIID(id, IID_ISequentialStream) &&
+        !IsEqualIID(id, IID_IStream))
+      return E_NOINTERFACE;
+    *object = static_cast<IStream*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --references_;
+    if (left == 0) delete this;
+    return left;
+  }
+  HRESULT STDMETHODCALLTYPE Read(void* buffer, ULONG size, ULONG* read) override {
+    const ULONG count = static_cast<ULONG>(std::min<std::uint64_t>(size, left_));
+    std::memset(buffer, 'b', count);
+    left_ -= count;
+    answer_->body_bytes_read += count;
+    if (read != nullptr) *read = count;
+    return count < size ? S_FALSE : S_OK;
+  }
+  NOT_USED(Write, const void*, ULONG, ULONG*)
+  NOT_USED(Seek, LARGE_INTEGER, DWORD, ULARGE_INTEGER*)
+  NOT_USED(SetSize, ULARGE_INTEGER)
+  NOT_USED(CopyTo, IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*)
+  NOT_USED(Commit, DWORD)
+  NOT_USED(Revert)
+  NOT_USED(LockRegion, ULARGE_INTEGER, ULARGE_INTEGER, DWORD)
+  NOT_USED(UnlockRegion, ULARGE_INTEGER, ULARGE_INTEGER, DWORD)
+  NOT_USED(Stat, STATSTG*, DWORD)
+  NOT_USED(Clone, IStream**)
+
+ private:
+  virtual ~MadeUpBody() = default;
+  std::uint64_t left_;
+  std::shared_ptr<ResourceAnswer> answer_;
+  std::atomic<ULONG> references_{1};
+};
+
 class Request final : public ComObject<ICoreWebView2WebResourceRequest> {
  public:
   Request(std::wstring uri, std::wstring method, HeaderList headers, const std::string& body)
@@ -339,6 +390,8 @@ class Request final : public ComObject<ICoreWebView2WebResourceRequest> {
           reinterpret_cast<const BYTE*>(body.data()), static_cast<UINT>(body.size())));
     }
   }
+  Request(std::wstring uri, ComPtr<IStream> content)
+      : uri_(std::move(uri)), method_(L"POST"), content_(std::move(content)) {}
   HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override { return hand_out(uri_, uri); }
   NOT_USED(put_Uri, LPCWSTR)
   HRESULT STDMETHODCALLTYPE get_Method(LPWSTR* method) override {
@@ -911,6 +964,16 @@ class Probe final : public zentario::testing::FakeEngine {
     auto args = ComPtr<ResourceArgs>::adopt(new ResourceArgs(request, answer));
     if (state().on_resource) state().on_resource->Invoke(nullptr, args.get());
     if (!answer->deferred) answer->completed = true;  // answered (or not) synchronously
+    return static_cast<int>(state().answers.size()) - 1;
+  }
+  int request_resource_with_body_of(const std::wstring& uri, std::uint64_t size) override {
+    auto answer = std::make_shared<ResourceAnswer>();
+    state().answers.push_back(answer);
+    auto body = ComPtr<IStream>::adopt(new MadeUpBody(size, answer));
+    auto request = ComPtr<ICoreWebView2WebResourceRequest>::adopt(new Request(uri, body));
+    auto args = ComPtr<ResourceArgs>::adopt(new ResourceArgs(request, answer));
+    if (state().on_resource) state().on_resource->Invoke(nullptr, args.get());
+    if (!answer->deferred) answer->completed = true;
     return static_cast<int>(state().answers.size()) - 1;
   }
   ResourceAnswer resource_answer(int request) const override {
