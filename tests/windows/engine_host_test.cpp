@@ -516,6 +516,49 @@ TEST_F(EngineHostTest, AHookThatThrowsFailsItsCallOnly) {
   EXPECT_TRUE(IsWindow(window()));
 }
 
+// With the keyboard in the engine, the host's loop never sees the keys: the
+// engine's accelerator-key event runs the window menu's shortcuts instead.
+TEST_F(EngineHostTest, MenuShortcutsRunWhileTheEngineHasTheFocus) {
+  constexpr int kKeyDown = 0, kKeyUp = 1, kSystemKeyDown = 2;
+  ASSERT_TRUE(open());
+  ACCEL entries[] = {{FVIRTKEY | FCONTROL, 'K', 41},
+                     {FVIRTKEY | FCONTROL | FSHIFT, 'N', 42},
+                     {FVIRTKEY | FALT, VK_F9, 43}};
+  HACCEL table = CreateAcceleratorTableW(entries, 3);
+  ASSERT_NE(table, nullptr);
+  host_->native_main_window()->accelerators = table;
+  struct Case {
+    UINT key;
+    int kind;
+    std::vector<int> modifiers;  // held down
+    int command;                 // 0: none, and the engine keeps the key
+  };
+  const Case cases[] = {
+      {'K', kKeyDown, {VK_CONTROL}, 41},          {'N', kKeyDown, {VK_CONTROL, VK_SHIFT}, 42},
+      {VK_F9, kSystemKeyDown, {VK_MENU}, 43},     {'K', kKeyDown, {}, 0},  // no Ctrl
+      {'K', kKeyDown, {VK_CONTROL, VK_SHIFT}, 0},                          // one modifier too many
+      {'N', kKeyDown, {VK_CONTROL}, 0},           {'K', kKeyUp, {VK_CONTROL}, 0},
+      {'C', kKeyDown, {VK_CONTROL}, 0},  // the page's copy stays the page's
+  };
+  for (const auto& c : cases) {
+    BYTE keys[256] = {};
+    for (int modifier : c.modifiers) keys[modifier] = 0x80;
+    ASSERT_TRUE(SetKeyboardState(keys));
+    EXPECT_EQ(engine().press_key(c.key, c.kind), c.command != 0) << c.key;
+    int ran = 0;
+    MSG message;
+    while (PeekMessageW(&message, window(), WM_COMMAND, WM_COMMAND, PM_REMOVE)) {
+      EXPECT_EQ(HIWORD(message.wParam), 1) << "not as an accelerator";
+      ran = LOWORD(message.wParam);
+    }
+    EXPECT_EQ(ran, c.command) << c.key;
+  }
+  BYTE keys[256] = {};
+  SetKeyboardState(keys);
+  host_->native_main_window()->accelerators = nullptr;
+  DestroyAcceleratorTable(table);
+}
+
 TEST_F(EngineHostTest, NewWindowRequestsAreRefusedWithoutAWindowOrANavigation) {
   ASSERT_TRUE(open());
   for (const wchar_t* uri : {L"about:blank", L"https://app.example/popup",

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -54,6 +55,10 @@ std::string iid_text(const GUID& id) {
   }
   return result;
 }
+
+// Six documented 32-bit fields, read by value from the key event's arguments.
+static_assert(sizeof(COREWEBVIEW2_PHYSICAL_KEY_STATUS) == 24);
+static_assert(offsetof(COREWEBVIEW2_PHYSICAL_KEY_STATUS, IsKeyReleased) == 20);
 
 std::vector<Interface> documented_layout() {
   using Env = ICoreWebView2Environment;

@@ -11,6 +11,7 @@
 #include "host/recovery_page.h"
 #include "host/windows/com_object.h"
 #include "host/windows/engine_creation.h"
+#include "host/windows/engine_shortcuts.h"
 #include "host/windows/engine_text.h"
 #include "host/windows/load_failure.h"
 #include "host/windows/scheme_requests.h"
@@ -34,8 +35,12 @@ ComPtr<Interface> make_handler(Function function) {
 
 }  // namespace
 
-WindowsWebView::WindowsWebView(std::string label, WebViewHooks hooks, UiDispatcher& dispatcher)
-    : label_(std::move(label)), hooks_(std::move(hooks)), dispatcher_(dispatcher) {}
+WindowsWebView::WindowsWebView(std::string label, WebViewHooks hooks, UiDispatcher& dispatcher,
+                               const NativeWindow& window)
+    : label_(std::move(label)),
+      hooks_(std::move(hooks)),
+      dispatcher_(dispatcher),
+      window_(window) {}
 
 WindowsWebView::~WindowsWebView() { detach(); }
 
@@ -50,6 +55,7 @@ Expected<void> WindowsWebView::attach(ComPtr<ICoreWebView2Environment> environme
   if (auto applied = apply_settings(); !applied) return applied;
   if (auto connected = connect_events(); !connected) return connected;
   if (auto connected = connect_recovery(); !connected) return connected;
+  if (auto connected = connect_shortcuts(); !connected) return connected;
   return install_scripts(scripts);
 }
 
@@ -236,6 +242,38 @@ Expected<void> WindowsWebView::connect_recovery() {
     if (auto self = weak.lock()) self->apply(self->recovery_.retry_due());
   });
   return {};
+}
+
+// A key pressed while the engine has the focus, offered before the page
+// sees it: one of the window menu's shortcuts runs its item (as the host's
+// loop would have translated it) and goes no further.
+Expected<void> WindowsWebView::connect_shortcuts() {
+  std::weak_ptr<WindowsWebView> weak = weak_from_this();
+  auto pressed =
+      make_handler<ICoreWebView2AcceleratorKeyPressedEventHandler, ICoreWebView2Controller*,
+                   ICoreWebView2AcceleratorKeyPressedEventArgs*>(
+          [weak](ICoreWebView2Controller*, ICoreWebView2AcceleratorKeyPressedEventArgs* args) {
+            auto self = weak.lock();
+            COREWEBVIEW2_KEY_EVENT_KIND kind{};
+            UINT key = 0;
+            if (!self || args == nullptr || FAILED(args->get_KeyEventKind(&kind)) ||
+                FAILED(args->get_VirtualKey(&key)))
+              return S_OK;
+            if (kind != COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN &&
+                kind != COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN)
+              return S_OK;
+            const HWND window = self->window_.window;
+            if (window == nullptr) return S_OK;
+            const auto command =
+                find_shortcut(self->window_.accelerators, chord_with_current_modifiers(key));
+            if (!command) return S_OK;
+            args->put_Handled(TRUE);
+            // Run once the engine has its answer: the item may open a dialog.
+            PostMessageW(window, WM_COMMAND, MAKEWPARAM(*command, 1), 0);
+            return S_OK;
+          });
+  EventRegistrationToken token{};
+  return check(controller_->add_AcceleratorKeyPressed(pressed.get(), &token));
 }
 
 void WindowsWebView::navigation_completed(ICoreWebView2NavigationCompletedEventArgs& args) {

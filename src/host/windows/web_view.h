@@ -16,6 +16,7 @@
 #include "base/windows/com_ptr.h"
 #include "host/load_recovery.h"
 #include "host/web_view.h"
+#include "host/windows/native_window.h"
 #include "host/windows/retry_timer.h"
 #include "host/windows/webview2_abi.h"
 
@@ -25,7 +26,10 @@ using zentario::windows::ComPtr;
 
 class WindowsWebView final : public WebView, public std::enable_shared_from_this<WindowsWebView> {
  public:
-  WindowsWebView(std::string label, WebViewHooks hooks, UiDispatcher& dispatcher);
+  // `window`: the host's handles of the window holding the view (its menu's
+  // shortcuts among them), which outlive the view's engine.
+  WindowsWebView(std::string label, WebViewHooks hooks, UiDispatcher& dispatcher,
+                 const NativeWindow& window);
   ~WindowsWebView() override;
   WindowsWebView(const WindowsWebView&) = delete;
   WindowsWebView& operator=(const WindowsWebView&) = delete;
@@ -57,6 +61,7 @@ class WindowsWebView final : public WebView, public std::enable_shared_from_this
   Expected<void> connect_events();
   Expected<void> install_scripts(const std::vector<std::wstring>& scripts);
   Expected<void> connect_recovery();
+  Expected<void> connect_shortcuts();
   void navigation_completed(webview2::ICoreWebView2NavigationCompletedEventArgs& args);
   void remember_current();
   // Carries out one step of the recovery rules.
@@ -65,6 +70,7 @@ class WindowsWebView final : public WebView, public std::enable_shared_from_this
   std::string label_;
   WebViewHooks hooks_;
   UiDispatcher& dispatcher_;
+  const NativeWindow& window_;
   ComPtr<webview2::ICoreWebView2Environment> environment_;
   ComPtr<webview2::ICoreWebView2Controller> controller_;
   ComPtr<webview2::ICoreWebView2> view_;

@@ -97,6 +97,9 @@ class FakeEngine {
   virtual void post_message(const std::wstring& source, const std::wstring& text,
                             bool as_string) = 0;
   virtual void request_close() = 0;
+  // A key event while the engine has the focus (a COREWEBVIEW2_KEY_EVENT_KIND
+  // value); the modifiers are the thread's keyboard state. Handled by the host?
+  virtual bool press_key(UINT key, int kind) = 0;
   // A process of the engine failed (a COREWEBVIEW2_PROCESS_FAILED_KIND value).
   virtual void fail_process(int kind) = 0;
   // The current navigation ended, loaded (with HTTP status 200) or not.

@@ -243,6 +243,34 @@ class ContentLoadingArgs final : public ComObject<ICoreWebView2ContentLoadingEve
   NOT_USED(get_NavigationId, UINT64*)
 };
 
+class KeyArgs final : public ComObject<ICoreWebView2AcceleratorKeyPressedEventArgs> {
+ public:
+  KeyArgs(UINT key, int kind) : key_(key), kind_(kind) {}
+  BOOL handled = FALSE;
+  HRESULT STDMETHODCALLTYPE get_KeyEventKind(COREWEBVIEW2_KEY_EVENT_KIND* kind) override {
+    *kind = static_cast<COREWEBVIEW2_KEY_EVENT_KIND>(kind_);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_VirtualKey(UINT* key) override {
+    *key = key_;
+    return S_OK;
+  }
+  NOT_USED(get_KeyEventLParam, INT*)
+  NOT_USED(get_PhysicalKeyStatus, COREWEBVIEW2_PHYSICAL_KEY_STATUS*)
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* value) override {
+    *value = handled;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL value) override {
+    handled = value;
+    return S_OK;
+  }
+
+ private:
+  UINT key_;
+  int kind_;
+};
+
 class NewWindowArgs final : public ComObject<ICoreWebView2NewWindowRequestedEventArgs> {
  public:
   explicit NewWindowArgs(std::wstring uri) : uri_(std::move(uri)) {}
@@ -517,6 +545,7 @@ struct EngineState {
   std::optional<Outcome> next_failure;
   ComPtr<ICoreWebView2ProcessFailedEventHandler> on_process_failed;
   ComPtr<ICoreWebView2ContentLoadingEventHandler> on_content_loading;
+  ComPtr<ICoreWebView2AcceleratorKeyPressedEventHandler> on_key;
   ComPtr<ICoreWebView2NavigationCompletedEventHandler> on_completed;
   ComPtr<ICoreWebView2NavigationStartingEventHandler> on_navigation;
   ComPtr<ICoreWebView2NewWindowRequestedEventHandler> on_new_window;
@@ -779,8 +808,10 @@ class Controller final : public ComObject<ICoreWebView2Controller4> {
   NOT_USED(remove_GotFocus, EventRegistrationToken)
   NOT_USED(add_LostFocus, ICoreWebView2FocusChangedEventHandler*, EventRegistrationToken*)
   NOT_USED(remove_LostFocus, EventRegistrationToken)
-  NOT_USED(add_AcceleratorKeyPressed, ICoreWebView2AcceleratorKeyPressedEventHandler*,
-           EventRegistrationToken*)
+  HRESULT STDMETHODCALLTYPE add_AcceleratorKeyPressed(
+      ICoreWebView2AcceleratorKeyPressedEventHandler* h, EventRegistrationToken* token) override {
+    return keep(state().on_key, h, token);
+  }
   NOT_USED(remove_AcceleratorKeyPressed, EventRegistrationToken)
   HRESULT STDMETHODCALLTYPE get_ParentWindow(HWND* parent) override {
     *parent = state().parent;
@@ -944,6 +975,11 @@ class Probe final : public zentario::testing::FakeEngine {
   }
   void request_close() override {
     if (state().on_close) state().on_close->Invoke(nullptr, nullptr);
+  }
+  bool press_key(UINT key, int kind) override {
+    auto args = ComPtr<KeyArgs>::adopt(new KeyArgs(key, kind));
+    if (state().on_key) state().on_key->Invoke(nullptr, args.get());
+    return args->handled != FALSE;
   }
   void fail_process(int kind) override {
     auto args = ComPtr<ProcessFailedArgs>::adopt(new ProcessFailedArgs(kind));
