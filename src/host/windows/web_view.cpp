@@ -81,9 +81,6 @@ Expected<void> WindowsWebView::connect_events() {
       [weak](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
         auto self = weak.lock();
         if (!self || args == nullptr) return S_OK;
-        LPWSTR uri = nullptr;
-        if (FAILED(args->get_Uri(&uri))) return S_OK;
-        const std::string address = take_engine_text(uri);
         // A navigation cancelled here ends unsuccessful; that is no failure
         // to recover from.
         auto cancel = [&self, args] {
@@ -91,19 +88,23 @@ Expected<void> WindowsWebView::connect_events() {
           UINT64 id = 0;
           if (SUCCEEDED(args->get_NavigationId(&id))) self->cancelled_.insert(id);
         };
-        // The built-in page's button.
-        if (is_recovery_action(address)) {
-          cancel();
-          if (self->recovery_.failed()) std::fprintf(stderr, "zentario: trying again, as asked\n");
-          self->apply(self->recovery_.try_again());
-          return S_OK;
-        }
         // A decision that fails refuses the navigation.
         try {
+          LPWSTR uri = nullptr;
+          if (FAILED(args->get_Uri(&uri))) return S_OK;
+          const std::string address = take_engine_text(uri);
+          // The built-in page's button.
+          if (is_recovery_action(address)) {
+            cancel();
+            if (self->recovery_.failed())
+              std::fprintf(stderr, "zentario: trying again, as asked\n");
+            self->apply(self->recovery_.try_again());
+            return S_OK;
+          }
           cancel_refused_navigation(self->hooks_, address, cancel);
         } catch (...) {
           std::fputs("zentario: a navigation decision failed; the navigation is refused\n", stderr);
-          cancel();
+          args->put_Cancel(TRUE);
         }
         return S_OK;
       });
@@ -160,18 +161,18 @@ Expected<void> WindowsWebView::connect_events() {
       [weak](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
         auto self = weak.lock();
         if (!self || args == nullptr || !self->hooks_.page_message) return S_OK;
-        LPWSTR source = nullptr;
-        LPWSTR text = nullptr;
-        if (FAILED(args->get_Source(&source))) return S_OK;
-        std::optional<url::Url> sender = url::Url::parse(take_engine_text(source));
-        // Only texts are messages; anything else the page posts is dropped.
-        if (FAILED(args->TryGetWebMessageAsString(&text)) || !sender) {
-          CoTaskMemFree(text);
-          return S_OK;
-        }
-        // Only the top document posts here, and run_script reaches it. A
-        // message whose handling fails is dropped.
+        // A message whose handling fails is dropped.
         try {
+          LPWSTR source = nullptr;
+          if (FAILED(args->get_Source(&source))) return S_OK;
+          std::optional<url::Url> sender = url::Url::parse(take_engine_text(source));
+          // Only texts are messages; anything else the page posts is dropped.
+          LPWSTR text = nullptr;
+          if (FAILED(args->TryGetWebMessageAsString(&text)) || !sender) {
+            CoTaskMemFree(text);
+            return S_OK;
+          }
+          // Only the top document posts here, and run_script reaches it.
           self->hooks_.page_message(self, take_engine_text(text), std::move(*sender), {});
         } catch (...) {
           std::fputs("zentario: a page message failed\n", stderr);
