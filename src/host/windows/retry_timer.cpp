@@ -22,7 +22,11 @@ WindowsRetryTimer::WindowsRetryTimer(std::function<void()> due) : due_(std::move
 }
 
 WindowsRetryTimer::~WindowsRetryTimer() {
-  if (window_ != nullptr) DestroyWindow(window_);
+  if (window_ == nullptr) return;
+  // Ended on another thread, the window cannot be destroyed from here: it no
+  // longer reaches this object, and closes itself on its own thread.
+  SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+  if (!DestroyWindow(window_)) PostMessageW(window_, WM_CLOSE, 0, 0);
 }
 
 void WindowsRetryTimer::arm(std::chrono::milliseconds after) {
