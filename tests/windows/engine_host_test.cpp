@@ -9,17 +9,24 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bridge/bridge.h"
+#include "config/access_list.h"
 #include "fake_engine/fake_engine.h"
 #include "host/engine_host.h"
 #include "host/windows/native_window.h"
 #include "host/windows/start_options.h"
+#include "shell/event_hub.h"
+#include "shell/event_module.h"
 
 namespace {
 
@@ -336,6 +343,222 @@ TEST_F(EngineHostTest, APageProcessThatFailsIsReloadedOnceThenTheBuiltInPageShow
   EXPECT_EQ(engine().reloads(), 0);
 }
 
+// The bridge on top of the Windows host: a listener the page registered
+// through the event module gets the host's pushes while its document shows,
+// and none once the page has reloaded.
+TEST_F(EngineHostTest, ListenersOfADocumentGetNoPushesAfterAReload) {
+  constexpr char kKey[] = "engine-host-test-key";
+  auto hub = std::make_shared<zentario::modules::EventHub>();
+  std::vector<std::unique_ptr<zentario::bridge::Module>> modules;
+  modules.push_back(std::make_unique<zentario::modules::EventModule>(hub));
+  auto access = zentario::config::make_access_list("app.example");
+  ASSERT_TRUE(access) << access.error();
+  zentario::bridge::Bridge bridge(std::move(*access), kKey, *zentario::url::Url::parse(kAddress),
+                                  host_->dispatcher(), std::move(modules));
+  auto window_options = options();
+  bridge.install_hooks(window_options.hooks);
+  auto view = host_->open_main_window(std::move(window_options));
+  ASSERT_TRUE(view) << view.error();
+  view_ = std::move(*view);
+  ASSERT_TRUE(pump_until([] { return engine().documents() == 1; })) << engine().documents();
+
+  engine().post_message(L"https://app.example/start",
+                        L"{\"cmd\":\"plugin:event|listen\",\"callback\":1,\"error\":2,"
+                        L"\"payload\":{\"event\":\"ping\",\"handler\":\"__CHANNEL__:9\"},"
+                        L"\"__ZENTARIO_INVOKE_KEY__\":\"engine-host-test-key\"}",
+                        true);
+  ASSERT_TRUE(pump_until([] { return engine().executed_scripts().size() == 1; }));
+  EXPECT_THAT(engine().executed_scripts()[0], HasSubstr(L"1"));
+
+  hub->emit("ping", "first");
+  ASSERT_TRUE(pump_until([] { return engine().executed_scripts().size() == 2; }));
+  EXPECT_THAT(engine().executed_scripts()[1], HasSubstr(L"first"));
+
+  // location.reload(): a navigation the page starts, then its new document.
+  EXPECT_FALSE(engine().start_navigation(L"https://app.example/start"));
+  ASSERT_TRUE(pump_until([] { return engine().documents() == 2; }));
+  hub->emit("ping", "second");
+  bool later_ran = false;
+  host_->dispatcher().post([&later_ran] { later_ran = true; });
+  ASSERT_TRUE(pump_until([&] { return later_ran; }));
+  EXPECT_EQ(engine().executed_scripts().size(), 2u) << "the old document's listener was reached";
+  view_.reset();
+  host_.reset();  // the window goes before the bridge its hooks call
+}
+
+// COREWEBVIEW2_WEB_ERROR_STATUS values.
+constexpr int kUnknownError = 0;
+constexpr int kCertificateCommonNameIsIncorrect = 1;
+constexpr int kCertificateIsInvalid = 5;
+constexpr int kTimeout = 7;
+constexpr int kDisconnected = 11;
+constexpr int kCannotConnect = 12;
+constexpr int kHostNameNotResolved = 13;
+
+// The built-in page's heading and text (apostrophes as HTML writes them).
+std::wstring words_of(const std::wstring& page) {
+  const auto start = page.find(L"<h1>");
+  const auto end = page.find(L"</p>");
+  return start == std::wstring::npos || end == std::wstring::npos ? page
+                                                                  : page.substr(start, end - start);
+}
+
+// Runs the events the engine owes, then the work the host posted so far.
+void settle(EngineHost& host) {
+  ASSERT_TRUE(pump_until([] { return engine().idle(); }));
+  bool ran = false;
+  host.dispatcher().post([&ran] { ran = true; });
+  ASSERT_TRUE(pump_until([&] { return ran; }));
+}
+
+TEST_F(EngineHostTest, AnUnreachableServerShowsTheBuiltInPageUntilARetryLoadsTheApplication) {
+  const std::wstring address(kAddress, kAddress + sizeof kAddress - 1);
+  engine().fail_next_navigation(kCannotConnect);
+  ASSERT_TRUE(open());
+  ASSERT_TRUE(pump_until([] { return !engine().pages().empty(); }));
+  ASSERT_EQ(engine().pages().size(), 1u);
+  EXPECT_THAT(words_of(engine().pages()[0]), HasSubstr(L"Can&#39;t reach the server"));
+  EXPECT_THAT(words_of(engine().pages()[0]), HasSubstr(L"It will load again by itself"));
+  EXPECT_THAT(engine().pages()[0], HasSubstr(L">Try again</button>"));
+  engine().complete_navigation(true);  // the built-in page itself
+
+  // The retry comes by itself, to the address that failed.
+  ASSERT_TRUE(pump_until([] { return engine().navigations().size() == 2; }));
+  EXPECT_EQ(engine().navigations().back(), address);
+  engine().complete_navigation(true);
+  settle(*host_);
+  EXPECT_EQ(engine().pages().size(), 1u);
+  EXPECT_EQ(engine().reloads(), 0);
+}
+
+// Each failure through the built-in page's button: the page's words, and
+// whether it retries by itself. A certificate never does.
+TEST_F(EngineHostTest, EachFailedLoadShowsItsOwnBuiltInPage) {
+  struct Case {
+    int web_error_status;
+    int http_status;
+    const wchar_t* title;
+    bool retrying;
+  };
+  const Case cases[] = {
+      {kHostNameNotResolved, 0, L"Can&#39;t find the server", true},
+      {kTimeout, 0, L"The server is taking too long", true},
+      {kDisconnected, 0, L"You&#39;re offline", true},
+      {kUnknownError, 0, L"Can&#39;t load the application", true},
+      {kUnknownError, 503, L"(error 503)", true},  // the first load's answer
+      {kCertificateCommonNameIsIncorrect, 0, L"The connection isn&#39;t secure", false},
+      {kCertificateIsInvalid, 0, L"The connection isn&#39;t secure", false},
+  };
+  engine().fail_next_navigation(kCannotConnect);
+  ASSERT_TRUE(open());
+  ASSERT_TRUE(pump_until([] { return engine().pages().size() == 1; }));
+  for (const auto& c : cases) {
+    const std::size_t shown = engine().pages().size();
+    const std::size_t navigated = engine().navigations().size();
+    engine().complete_navigation(true);  // the built-in page
+    engine().fail_next_navigation(c.web_error_status, c.http_status);
+    EXPECT_TRUE(engine().start_navigation(L"zentario-recovery:try-again"));
+    EXPECT_EQ(engine().navigations().size(), navigated + 1);
+    ASSERT_TRUE(pump_until([&] { return engine().pages().size() == shown + 1; })) << c.title;
+    const std::wstring page = words_of(engine().pages().back());
+    EXPECT_THAT(page, HasSubstr(c.title));
+    EXPECT_EQ(page.find(L"It will load again by itself") != std::wstring::npos, c.retrying)
+        << std::wstring(c.title);
+  }
+  // A certificate error never proceeds: the load is not tried again by
+  // itself, only by the button.
+  engine().complete_navigation(true);
+  settle(*host_);
+  const std::size_t navigated = engine().navigations().size();
+  EXPECT_TRUE(engine().start_navigation(L"zentario-recovery:try-again"));
+  EXPECT_EQ(engine().navigations().size(), navigated + 1);
+}
+
+TEST_F(EngineHostTest, ANavigationTheHostCancelsLeavesThePageThatIsShown) {
+  ASSERT_TRUE(open());
+  engine().complete_navigation(true);
+  EXPECT_TRUE(engine().start_navigation(L"https://elsewhere.example/"));
+  EXPECT_TRUE(engine().start_navigation(L"mailto:someone@example.com"));
+  settle(*host_);
+  EXPECT_TRUE(engine().pages().empty());
+  EXPECT_EQ(engine().navigations().size(), 1u);
+}
+
+// Hooks that throw, as the bridge might when memory runs out: the engine
+// never sees the exception; the call gets an error answer, the navigation
+// is refused, the message is dropped, and the program goes on.
+TEST_F(EngineHostTest, AHookThatThrowsFailsItsCallOnly) {
+  auto window_options = options();
+  window_options.hooks.navigation = [](const zentario::url::Url&) -> NavigationVerdict {
+    throw std::bad_alloc();
+  };
+  window_options.hooks.page_message = [](std::shared_ptr<WebView>, std::string, zentario::url::Url,
+                                         zentario::host::PageReply) {
+    throw std::runtime_error("no message today");
+  };
+  window_options.hooks.ipc_scheme = [](std::shared_ptr<WebView>, SchemeRequest, SchemeResponder) {
+    throw std::length_error("too long");
+  };
+  auto view = host_->open_main_window(std::move(window_options));
+  ASSERT_TRUE(view) << view.error();
+  view_ = std::move(*view);
+
+  EXPECT_TRUE(engine().start_navigation(L"https://app.example/next"));
+  engine().post_message(L"https://app.example/", L"text", true);
+  const int request = engine().request_resource(L"http://ipc.localhost/cmd", L"POST", {}, "{}");
+  ASSERT_TRUE(pump_until([&] { return engine().resource_answer(request).completed; }));
+  const auto answer = engine().resource_answer(request);
+  ASSERT_TRUE(answer.has_response);
+  EXPECT_EQ(answer.status, 500);
+  EXPECT_EQ(answer.body, "the call failed");
+  settle(*host_);
+  EXPECT_TRUE(view_->alive());
+  EXPECT_TRUE(IsWindow(window()));
+}
+
+// With the keyboard in the engine, the host's loop never sees the keys: the
+// engine's accelerator-key event runs the window menu's shortcuts instead.
+TEST_F(EngineHostTest, MenuShortcutsRunWhileTheEngineHasTheFocus) {
+  constexpr int kKeyDown = 0, kKeyUp = 1, kSystemKeyDown = 2;
+  ASSERT_TRUE(open());
+  ACCEL entries[] = {{FVIRTKEY | FCONTROL, 'K', 41},
+                     {FVIRTKEY | FCONTROL | FSHIFT, 'N', 42},
+                     {FVIRTKEY | FALT, VK_F9, 43}};
+  HACCEL table = CreateAcceleratorTableW(entries, 3);
+  ASSERT_NE(table, nullptr);
+  host_->native_main_window()->accelerators = table;
+  struct Case {
+    UINT key;
+    int kind;
+    std::vector<int> modifiers;  // held down
+    int command;                 // 0: none, and the engine keeps the key
+  };
+  const Case cases[] = {
+      {'K', kKeyDown, {VK_CONTROL}, 41},          {'N', kKeyDown, {VK_CONTROL, VK_SHIFT}, 42},
+      {VK_F9, kSystemKeyDown, {VK_MENU}, 43},     {'K', kKeyDown, {}, 0},  // no Ctrl
+      {'K', kKeyDown, {VK_CONTROL, VK_SHIFT}, 0},                          // one modifier too many
+      {'N', kKeyDown, {VK_CONTROL}, 0},           {'K', kKeyUp, {VK_CONTROL}, 0},
+      {'C', kKeyDown, {VK_CONTROL}, 0},  // the page's copy stays the page's
+  };
+  for (const auto& c : cases) {
+    BYTE keys[256] = {};
+    for (int modifier : c.modifiers) keys[modifier] = 0x80;
+    ASSERT_TRUE(SetKeyboardState(keys));
+    EXPECT_EQ(engine().press_key(c.key, c.kind), c.command != 0) << c.key;
+    int ran = 0;
+    MSG message;
+    while (PeekMessageW(&message, window(), WM_COMMAND, WM_COMMAND, PM_REMOVE)) {
+      EXPECT_EQ(HIWORD(message.wParam), 1) << "not as an accelerator";
+      ran = LOWORD(message.wParam);
+    }
+    EXPECT_EQ(ran, c.command) << c.key;
+  }
+  BYTE keys[256] = {};
+  SetKeyboardState(keys);
+  host_->native_main_window()->accelerators = nullptr;
+  DestroyAcceleratorTable(table);
+}
+
 TEST_F(EngineHostTest, NewWindowRequestsAreRefusedWithoutAWindowOrANavigation) {
   ASSERT_TRUE(open());
   for (const wchar_t* uri : {L"about:blank", L"https://app.example/popup",
@@ -405,6 +628,30 @@ TEST_F(EngineHostTest, IpcRequestsAnsweredInsideTheHookNeedNoDeferral) {
   host_->dispatcher().post([&later_ran] { later_ran = true; });
   ASSERT_TRUE(pump_until([&] { return later_ran; }));
   EXPECT_EQ(engine().resource_answer(request).status, 200);
+}
+
+// The body is read in chunks and reading stops once it is over the limit:
+// a page cannot make the host hold an upload of any size.
+TEST_F(EngineHostTest, AnIpcBodyOverTheLimitIsRefusedBeforeItIsReadInFull) {
+  constexpr std::uint64_t kLimit = zentario::host::kMaxRequestBodyBytes;
+  ASSERT_TRUE(open());
+  const int at_limit = engine().request_resource_with_body_of(L"http://ipc.localhost/a", kLimit);
+  ASSERT_EQ(seen_.scheme_requests.size(), 1u);
+  EXPECT_EQ(seen_.scheme_requests[0].body.size(), kLimit);
+  EXPECT_EQ(engine().resource_answer(at_limit).body_bytes_read, kLimit);
+  seen_ = Seen{};
+
+  const int over = engine().request_resource_with_body_of(L"http://ipc.localhost/b", 4 * kLimit);
+  const auto answer = engine().resource_answer(over);
+  EXPECT_TRUE(seen_.scheme_requests.empty()) << "the hook got the request";
+  EXPECT_TRUE(answer.completed);
+  ASSERT_TRUE(answer.has_response);
+  EXPECT_EQ(answer.status, 413);
+  EXPECT_EQ(answer.headers, L"Content-Type: text/plain\r\nAccess-Control-Allow-Origin: *");
+  EXPECT_EQ(answer.body,
+            "request body is larger than the limit of " + std::to_string(kLimit) + " bytes");
+  EXPECT_GT(answer.body_bytes_read, kLimit);
+  EXPECT_LE(answer.body_bytes_read, kLimit + 64 * 1024) << "read on past the limit";
 }
 
 TEST_F(EngineHostTest, RequestsLeftUnansweredOrNotForTheBridgeGetAnAnswerOfTheirOwn) {

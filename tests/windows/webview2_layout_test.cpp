@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -55,6 +56,10 @@ std::string iid_text(const GUID& id) {
   return result;
 }
 
+// Six documented 32-bit fields, read by value from the key event's arguments.
+static_assert(sizeof(COREWEBVIEW2_PHYSICAL_KEY_STATUS) == 24);
+static_assert(offsetof(COREWEBVIEW2_PHYSICAL_KEY_STATUS, IsKeyReleased) == 20);
+
 std::vector<Interface> documented_layout() {
   using Env = ICoreWebView2Environment;
   using Ctl = ICoreWebView2Controller;
@@ -70,6 +75,8 @@ std::vector<Interface> documented_layout() {
   using ReqH = ICoreWebView2HttpRequestHeaders;
   using ResH = ICoreWebView2HttpResponseHeaders;
   using It = ICoreWebView2HttpHeadersCollectionIterator;
+  using DoneArgs = ICoreWebView2NavigationCompletedEventArgs2;
+  using KeyArgs = ICoreWebView2AcceleratorKeyPressedEventArgs;
   return {
       {"Environment",
        "b96d755e-0319-4e92-a296-23436f46a1fc",
@@ -258,6 +265,30 @@ std::vector<Interface> documented_layout() {
        "49511172-cc67-4bca-9923-137112f4c4cc",
        ICoreWebView2ExecuteScriptCompletedHandler::kIid,
        {M(ICoreWebView2ExecuteScriptCompletedHandler, Invoke, 3)}},
+      {"ContentLoadingEventHandler",
+       "364471e7-f2be-4910-bdba-d72077d51c4b",
+       ICoreWebView2ContentLoadingEventHandler::kIid,
+       {M(ICoreWebView2ContentLoadingEventHandler, Invoke, 3)}},
+      {"AcceleratorKeyPressedEventHandler",
+       "b29c7e28-fa79-41a8-8e44-65811c76dcb2",
+       ICoreWebView2AcceleratorKeyPressedEventHandler::kIid,
+       {M(ICoreWebView2AcceleratorKeyPressedEventHandler, Invoke, 3)}},
+      {"NavigationCompletedEventArgs2",
+       "fdf8b738-ee1e-4db2-a329-8d7d7b74d792",
+       DoneArgs::kIid,
+       {M(DoneArgs, get_IsSuccess, 3), M(DoneArgs, get_WebErrorStatus, 4),
+        M(DoneArgs, get_NavigationId, 5), M(DoneArgs, get_HttpStatusCode, 6)}},
+      {"ContentLoadingEventArgs",
+       "0c8a1275-9b6b-4901-87ad-70df25bafa6e",
+       ICoreWebView2ContentLoadingEventArgs::kIid,
+       {M(ICoreWebView2ContentLoadingEventArgs, get_IsErrorPage, 3),
+        M(ICoreWebView2ContentLoadingEventArgs, get_NavigationId, 4)}},
+      {"AcceleratorKeyPressedEventArgs",
+       "9f760f8a-fb79-42be-9990-7b56900fa9c7",
+       KeyArgs::kIid,
+       {M(KeyArgs, get_KeyEventKind, 3), M(KeyArgs, get_VirtualKey, 4),
+        M(KeyArgs, get_KeyEventLParam, 5), M(KeyArgs, get_PhysicalKeyStatus, 6),
+        M(KeyArgs, get_Handled, 7), M(KeyArgs, put_Handled, 8)}},
       {"NavigationStartingEventArgs",
        "5b495469-e119-438a-9b18-7604f25f2e49",
        NavArgs::kIid,

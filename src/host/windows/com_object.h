@@ -7,6 +7,7 @@
 #include <unknwn.h>
 
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <utility>
 
@@ -64,14 +65,22 @@ class ComObject : public Interfaces... {
 };
 
 // A one-method handler (Invoke) that calls a function object. Created with one
-// reference, which the caller owns (wrap it with ComPtr::adopt).
+// reference, which the caller owns (wrap it with ComPtr::adopt). Nothing the
+// function throws crosses into the engine, which calls it as COM: it becomes
+// E_UNEXPECTED. Handlers that take page input catch first, with an answer of
+// their own.
 template <typename Interface, typename... Arguments>
 class Handler final : public ComObject<Interface> {
  public:
   explicit Handler(std::function<HRESULT(Arguments...)> function)
       : function_(std::move(function)) {}
-  HRESULT STDMETHODCALLTYPE Invoke(Arguments... arguments) override {
-    return function_ ? function_(arguments...) : S_OK;
+  HRESULT STDMETHODCALLTYPE Invoke(Arguments... arguments) noexcept override {
+    try {
+      return function_ ? function_(arguments...) : S_OK;
+    } catch (...) {
+      std::fputs("zentario: an engine event failed\n", stderr);
+      return E_UNEXPECTED;
+    }
   }
 
  private:

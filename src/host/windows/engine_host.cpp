@@ -148,7 +148,8 @@ class WindowsEngineHost final : public EngineHost {
 
  private:
   Expected<void> open(WindowOptions options) {
-    view_ = std::make_shared<WindowsWebView>(options.label, std::move(options.hooks), dispatcher_);
+    view_ = std::make_shared<WindowsWebView>(options.label, std::move(options.hooks), dispatcher_,
+                                             native_);
     MainWindow::Events events;
     events.view_resized = [this](RECT bounds) {
       if (view_) view_->resize(bounds);

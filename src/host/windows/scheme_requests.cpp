@@ -6,7 +6,10 @@
 #include <shlwapi.h>
 
 #include <atomic>
+#include <cstdio>
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "base/windows/com_ptr.h"
@@ -25,7 +28,9 @@ bool starts_with(const std::string& text, std::string_view prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-std::string read_stream(IStream* stream) {
+// The body, read in chunks; nullopt as soon as it is larger than the
+// limit, without reading the rest.
+std::optional<std::string> read_body(IStream* stream) {
   std::string bytes;
   if (stream == nullptr) return bytes;
   char buffer[64 * 1024];
@@ -33,6 +38,7 @@ std::string read_stream(IStream* stream) {
     ULONG read = 0;
     const HRESULT result = stream->Read(buffer, sizeof buffer, &read);
     if (FAILED(result) || read == 0) break;
+    if (read > kMaxRequestBodyBytes - bytes.size()) return std::nullopt;
     bytes.append(buffer, read);
     if (result == S_FALSE) break;
   }
@@ -175,6 +181,8 @@ const wchar_t* reason_phrase(int status) {
       return L"Not Found";
     case 405:
       return L"Method Not Allowed";
+    case 413:
+      return L"Content Too Large";
     case 500:
       return L"Internal Server Error";
     default:
@@ -182,19 +190,21 @@ const wchar_t* reason_phrase(int status) {
   }
 }
 
-void answer_resource_request(WindowsWebView& view,
-                             ICoreWebView2WebResourceRequestedEventArgs& args) {
+namespace {
+
+// Takes the request apart and hands it to the hook; `pending` is set once
+// the request waits for the hook's answer.
+void hand_to_hook(WindowsWebView& view, ICoreWebView2WebResourceRequestedEventArgs& args,
+                  ICoreWebView2Environment& environment, std::shared_ptr<PendingAnswer>& pending) {
   ComPtr<ICoreWebView2WebResourceRequest> request;
   LPWSTR uri_text = nullptr;
   if (FAILED(args.get_Request(request.put())) || !request || FAILED(request->get_Uri(&uri_text))) {
     return;
   }
   std::string uri = take_engine_text(uri_text);
-  ICoreWebView2Environment* environment = view.environment();
-  if (environment == nullptr) return;
   if (starts_with(uri, kInternalPrefix) ||
       (starts_with(uri, kIpcPrefix) && !view.hooks().ipc_scheme)) {
-    respond(*environment, args, plain_answer(404));
+    respond(environment, args, plain_answer(404));
     return;
   }
   if (!starts_with(uri, kIpcPrefix)) return;  // not ours: the engine goes on
@@ -206,18 +216,55 @@ void answer_resource_request(WindowsWebView& view,
   converted.uri = std::move(uri);
   converted.headers = read_headers(*request);
   ComPtr<IStream> content;
-  if (SUCCEEDED(request->get_Content(content.put()))) converted.body = read_stream(content.get());
+  if (SUCCEEDED(request->get_Content(content.put()))) {
+    auto body = read_body(content.get());
+    if (!body) {
+      SchemeResponse refused = plain_answer(413);
+      refused.body = "request body is larger than the limit of " +
+                     std::to_string(kMaxRequestBodyBytes) + " bytes";
+      respond(environment, args, refused);
+      return;
+    }
+    converted.body = std::move(*body);
+  }
   converted.webview_label = view.label();
 
   UiDispatcher& dispatcher = view.dispatcher();
-  auto pending =
-      PendingAnswer::make(dispatcher, ComPtr<ICoreWebView2Environment>::share(environment),
-                          ComPtr<ICoreWebView2WebResourceRequestedEventArgs>::share(&args));
-  SchemeResponder responder = [&dispatcher, pending](SchemeResponse response) {
-    PendingAnswer::answer(dispatcher, pending, std::move(response));
+  pending = PendingAnswer::make(dispatcher, ComPtr<ICoreWebView2Environment>::share(&environment),
+                                ComPtr<ICoreWebView2WebResourceRequestedEventArgs>::share(&args));
+  SchemeResponder responder = [&dispatcher, keep = pending](SchemeResponse response) {
+    PendingAnswer::answer(dispatcher, keep, std::move(response));
   };
   view.hooks().ipc_scheme(view.shared_from_this(), std::move(converted), std::move(responder));
   pending->defer_unless_finished();
+}
+
+}  // namespace
+
+// Whatever fails in here (a body too large for memory, a hook that throws)
+// fails this request only, with a 500, never the process.
+void answer_resource_request(WindowsWebView& view,
+                             ICoreWebView2WebResourceRequestedEventArgs& args) {
+  ICoreWebView2Environment* environment = view.environment();
+  if (environment == nullptr) return;
+  std::shared_ptr<PendingAnswer> pending;
+  try {
+    hand_to_hook(view, args, *environment, pending);
+  } catch (...) {
+    std::fputs("zentario: a scheme request failed\n", stderr);
+    SchemeResponse failed = plain_answer(500);
+    failed.body = "the call failed";
+    try {
+      if (pending) {
+        PendingAnswer::answer(view.dispatcher(), pending, std::move(failed));
+        pending->defer_unless_finished();
+      } else {
+        respond(*environment, args, failed);
+      }
+    } catch (...) {
+      // No memory even for the answer: the engine ends the request itself.
+    }
+  }
 }
 
 }  // namespace zentario::host::windows

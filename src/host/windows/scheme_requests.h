@@ -19,7 +19,9 @@ inline constexpr char kIpcPrefix[] = "http://ipc.localhost/";
 inline constexpr char kInternalPrefix[] = "http://zentario.localhost/";
 
 // UI thread: one filtered request. Requests to the ipc scheme go to the
-// view's ipc_scheme hook under a deferral; others are answered 404 at once.
+// view's ipc_scheme hook under a deferral (413 at once for a body over
+// kMaxRequestBodyBytes, 500 when handing over throws); others are answered
+// 404 at once.
 void answer_resource_request(WindowsWebView& view,
                              webview2::ICoreWebView2WebResourceRequestedEventArgs& args);
 

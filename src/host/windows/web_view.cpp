@@ -2,6 +2,7 @@
 
 #include <objbase.h>
 
+#include <cstdio>
 #include <optional>
 #include <utility>
 
@@ -10,7 +11,9 @@
 #include "host/recovery_page.h"
 #include "host/windows/com_object.h"
 #include "host/windows/engine_creation.h"
+#include "host/windows/engine_shortcuts.h"
 #include "host/windows/engine_text.h"
+#include "host/windows/load_failure.h"
 #include "host/windows/scheme_requests.h"
 #include "url/url.h"
 
@@ -32,8 +35,12 @@ ComPtr<Interface> make_handler(Function function) {
 
 }  // namespace
 
-WindowsWebView::WindowsWebView(std::string label, WebViewHooks hooks, UiDispatcher& dispatcher)
-    : label_(std::move(label)), hooks_(std::move(hooks)), dispatcher_(dispatcher) {}
+WindowsWebView::WindowsWebView(std::string label, WebViewHooks hooks, UiDispatcher& dispatcher,
+                               const NativeWindow& window)
+    : label_(std::move(label)),
+      hooks_(std::move(hooks)),
+      dispatcher_(dispatcher),
+      window_(window) {}
 
 WindowsWebView::~WindowsWebView() { detach(); }
 
@@ -48,6 +55,7 @@ Expected<void> WindowsWebView::attach(ComPtr<ICoreWebView2Environment> environme
   if (auto applied = apply_settings(); !applied) return applied;
   if (auto connected = connect_events(); !connected) return connected;
   if (auto connected = connect_recovery(); !connected) return connected;
+  if (auto connected = connect_shortcuts(); !connected) return connected;
   return install_scripts(scripts);
 }
 
@@ -73,16 +81,31 @@ Expected<void> WindowsWebView::connect_events() {
       [weak](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
         auto self = weak.lock();
         if (!self || args == nullptr) return S_OK;
-        LPWSTR uri = nullptr;
-        if (FAILED(args->get_Uri(&uri))) return S_OK;
-        const std::string address = take_engine_text(uri);
-        // The built-in page's button.
-        if (is_recovery_action(address)) {
+        // A navigation cancelled here ends unsuccessful; that is no failure
+        // to recover from.
+        auto cancel = [&self, args] {
           args->put_Cancel(TRUE);
-          self->apply(self->recovery_.try_again());
-          return S_OK;
+          UINT64 id = 0;
+          if (SUCCEEDED(args->get_NavigationId(&id))) self->cancelled_.insert(id);
+        };
+        // A decision that fails refuses the navigation.
+        try {
+          LPWSTR uri = nullptr;
+          if (FAILED(args->get_Uri(&uri))) return S_OK;
+          const std::string address = take_engine_text(uri);
+          // The built-in page's button.
+          if (is_recovery_action(address)) {
+            cancel();
+            if (self->recovery_.failed())
+              std::fprintf(stderr, "zentario: trying again, as asked\n");
+            self->apply(self->recovery_.try_again());
+            return S_OK;
+          }
+          cancel_refused_navigation(self->hooks_, address, cancel);
+        } catch (...) {
+          std::fputs("zentario: a navigation decision failed; the navigation is refused\n", stderr);
+          args->put_Cancel(TRUE);
         }
-        cancel_refused_navigation(self->hooks_, address, [args] { args->put_Cancel(TRUE); });
         return S_OK;
       });
   if (auto added = check(view_->add_NavigationStarting(navigation.get(), &token)); !added)
@@ -119,22 +142,41 @@ Expected<void> WindowsWebView::connect_events() {
   if (auto added = check(view_->add_WindowCloseRequested(close.get(), &token)); !added)
     return added;
 
+  // The engine raises this once per new top-level document (a navigation, a
+  // reload, the built-in page), before the document's scripts run, and not
+  // for changes within a document.
+  auto loading = make_handler<ICoreWebView2ContentLoadingEventHandler, ICoreWebView2*,
+                              ICoreWebView2ContentLoadingEventArgs*>(
+      [weak](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
+        auto self = weak.lock();
+        if (!self) return S_OK;
+        ++self->document_;
+        if (self->hooks_.document_started) self->hooks_.document_started(self);
+        return S_OK;
+      });
+  if (auto added = check(view_->add_ContentLoading(loading.get(), &token)); !added) return added;
+
   auto message = make_handler<ICoreWebView2WebMessageReceivedEventHandler, ICoreWebView2*,
                               ICoreWebView2WebMessageReceivedEventArgs*>(
       [weak](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
         auto self = weak.lock();
         if (!self || args == nullptr || !self->hooks_.page_message) return S_OK;
-        LPWSTR source = nullptr;
-        LPWSTR text = nullptr;
-        if (FAILED(args->get_Source(&source))) return S_OK;
-        std::optional<url::Url> sender = url::Url::parse(take_engine_text(source));
-        // Only texts are messages; anything else the page posts is dropped.
-        if (FAILED(args->TryGetWebMessageAsString(&text)) || !sender) {
-          CoTaskMemFree(text);
-          return S_OK;
+        // A message whose handling fails is dropped.
+        try {
+          LPWSTR source = nullptr;
+          if (FAILED(args->get_Source(&source))) return S_OK;
+          std::optional<url::Url> sender = url::Url::parse(take_engine_text(source));
+          // Only texts are messages; anything else the page posts is dropped.
+          LPWSTR text = nullptr;
+          if (FAILED(args->TryGetWebMessageAsString(&text)) || !sender) {
+            CoTaskMemFree(text);
+            return S_OK;
+          }
+          // Only the top document posts here, and run_script reaches it.
+          self->hooks_.page_message(self, take_engine_text(text), std::move(*sender), {});
+        } catch (...) {
+          std::fputs("zentario: a page message failed\n", stderr);
         }
-        // Only the top document posts here, and run_script reaches it.
-        self->hooks_.page_message(self, take_engine_text(text), std::move(*sender), {});
         return S_OK;
       });
   if (auto added = check(view_->add_WebMessageReceived(message.get(), &token)); !added)
@@ -178,38 +220,106 @@ Expected<void> WindowsWebView::connect_recovery() {
         if (!self || args == nullptr || FAILED(args->get_ProcessFailedKind(&kind))) return S_OK;
         const bool hung = kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE;
         if (kind != COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED && !hung) return S_OK;
-        if (!self->recovery_.failed()) {
-          LPWSTR source = nullptr;
-          if (SUCCEEDED(self->view_->get_Source(&source))) {
-            const std::string address = take_engine_text(source);
-            if (address.starts_with("https:") || address.starts_with("http:"))
-              self->address_ = zentario::windows::widen(address);
-          }
-        }
+        if (!self->recovery_.failed()) self->remember_current();
         self->apply(self->recovery_.process_ended(LoadRecovery::Clock::now(), hung));
         return S_OK;
       });
   if (auto added = check(view_->add_ProcessFailed(failed.get(), &token)); !added) return added;
 
-  // A document that loaded ends a failure; the built-in page's own does not.
+  // A document that loaded ends a failure (or, a 5xx on the first load, is
+  // one); a load that failed before any answer shows the built-in page. The
+  // built-in page's own loads and the navigations cancelled here count for
+  // nothing.
   auto completed = make_handler<ICoreWebView2NavigationCompletedEventHandler, ICoreWebView2*,
                                 ICoreWebView2NavigationCompletedEventArgs*>(
       [weak](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* args) {
         auto self = weak.lock();
-        BOOL success = FALSE;
-        if (!self || args == nullptr || FAILED(args->get_IsSuccess(&success))) return S_OK;
-        if (std::exchange(self->builtin_loading_, false) || !success) return S_OK;
-        self->apply(self->recovery_.committed(0));
+        if (self && args != nullptr) self->navigation_completed(*args);
         return S_OK;
       });
-  return check(view_->add_NavigationCompleted(completed.get(), &token));
+  if (auto added = check(view_->add_NavigationCompleted(completed.get(), &token)); !added)
+    return added;
+  retry_ = std::make_unique<WindowsRetryTimer>([weak] {
+    if (auto self = weak.lock()) self->apply(self->recovery_.retry_due());
+  });
+  return {};
+}
+
+// A key pressed while the engine has the focus, offered before the page
+// sees it: one of the window menu's shortcuts runs its item (as the host's
+// loop would have translated it) and goes no further.
+Expected<void> WindowsWebView::connect_shortcuts() {
+  std::weak_ptr<WindowsWebView> weak = weak_from_this();
+  auto pressed =
+      make_handler<ICoreWebView2AcceleratorKeyPressedEventHandler, ICoreWebView2Controller*,
+                   ICoreWebView2AcceleratorKeyPressedEventArgs*>(
+          [weak](ICoreWebView2Controller*, ICoreWebView2AcceleratorKeyPressedEventArgs* args) {
+            auto self = weak.lock();
+            COREWEBVIEW2_KEY_EVENT_KIND kind{};
+            UINT key = 0;
+            if (!self || args == nullptr || FAILED(args->get_KeyEventKind(&kind)) ||
+                FAILED(args->get_VirtualKey(&key)))
+              return S_OK;
+            if (kind != COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN &&
+                kind != COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN)
+              return S_OK;
+            const HWND window = self->window_.window;
+            if (window == nullptr) return S_OK;
+            const auto command =
+                find_shortcut(self->window_.accelerators, chord_with_current_modifiers(key));
+            if (!command) return S_OK;
+            args->put_Handled(TRUE);
+            // Run once the engine has its answer: the item may open a dialog.
+            PostMessageW(window, WM_COMMAND, MAKEWPARAM(*command, 1), 0);
+            return S_OK;
+          });
+  EventRegistrationToken token{};
+  return check(controller_->add_AcceleratorKeyPressed(pressed.get(), &token));
+}
+
+void WindowsWebView::navigation_completed(ICoreWebView2NavigationCompletedEventArgs& args) {
+  BOOL success = FALSE;
+  if (FAILED(args.get_IsSuccess(&success))) return;
+  UINT64 id = 0;
+  if (SUCCEEDED(args.get_NavigationId(&id)) && cancelled_.erase(id) > 0) return;
+  if (std::exchange(builtin_loading_, false)) return;
+  // 0 where the runtime is too old to tell, or no answer came.
+  int http_status = 0;
+  if (auto newer = ComPtr<ICoreWebView2NavigationCompletedEventArgs>::share(&args)
+                       .query<ICoreWebView2NavigationCompletedEventArgs2>())
+    newer->get_HttpStatusCode(&http_status);
+  if (success || http_status > 0) {
+    if (http_status >= 500) remember_current();
+    apply(recovery_.committed(http_status));
+    return;
+  }
+  COREWEBVIEW2_WEB_ERROR_STATUS status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
+  args.get_WebErrorStatus(&status);
+  const std::optional<LoadFailure> failure = classify_web_error(status);
+  if (!failure) return;
+  remember_current();
+  std::fprintf(stderr, "zentario: loading %s failed: web error status %d\n",
+               zentario::windows::narrow(address_).c_str(), static_cast<int>(status));
+  apply(recovery_.load_failed(*failure));
+}
+
+// The address to load again: the page that was showing (or failed to), unless
+// it is the built-in one, whose failed address is already kept.
+void WindowsWebView::remember_current() {
+  LPWSTR source = nullptr;
+  if (FAILED(view_->get_Source(&source))) return;
+  const std::string address = take_engine_text(source);
+  if (address.starts_with("https:") || address.starts_with("http:"))
+    address_ = zentario::windows::widen(address);
 }
 
 void WindowsWebView::apply(const RecoveryStep& step) {
   if (!view_) return;
+  if (step.cancel_retry && retry_) retry_->cancel();
   if (step.show_page) {
-    const std::string page =
-        render_recovery_page(describe_failure(*step.show_page, step.http_status, step.retrying));
+    const FailureText text = describe_failure(*step.show_page, step.http_status, step.retrying);
+    std::fprintf(stderr, "zentario: showing the built-in page: %s\n", text.title.c_str());
+    const std::string page = render_recovery_page(text);
     builtin_loading_ = true;
     view_->NavigateToString(zentario::windows::widen(page).c_str());
   }
@@ -221,6 +331,7 @@ void WindowsWebView::apply(const RecoveryStep& step) {
       view_->Navigate(address_.c_str());
     }
   }
+  if (step.retry_after && retry_) retry_->arm(*step.retry_after);
 }
 
 Expected<void> WindowsWebView::install_scripts(const std::vector<std::wstring>& scripts) {
@@ -269,20 +380,23 @@ void WindowsWebView::window_moved() {
 
 void WindowsWebView::detach() {
   alive_ = false;
+  retry_.reset();
   view_.reset();
   if (auto controller = std::exchange(controller_, {})) controller->Close();
   environment_.reset();
 }
 
 void WindowsWebView::run_script(std::string script) {
-  dispatcher_.post([weak = weak_from_this(), script = std::move(script)] {
-    auto self = weak.lock();
-    if (!self || !self->view_) return;
-    // The result is not used, but the engine is given a handler to report to.
-    auto ignore = make_handler<ICoreWebView2ExecuteScriptCompletedHandler, HRESULT, LPCWSTR>(
-        [](HRESULT, LPCWSTR) { return S_OK; });
-    self->view_->ExecuteScript(zentario::windows::widen(script).c_str(), ignore.get());
-  });
+  // A script meant for a document that has gone since is dropped.
+  dispatcher_.post(
+      [weak = weak_from_this(), script = std::move(script), document = document_.load()] {
+        auto self = weak.lock();
+        if (!self || !self->view_ || self->document_.load() != document) return;
+        // The result is not used, but the engine is given a handler to report to.
+        auto ignore = make_handler<ICoreWebView2ExecuteScriptCompletedHandler, HRESULT, LPCWSTR>(
+            [](HRESULT, LPCWSTR) { return S_OK; });
+        self->view_->ExecuteScript(zentario::windows::widen(script).c_str(), ignore.get());
+      });
 }
 
 }  // namespace zentario::host::windows

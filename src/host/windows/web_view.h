@@ -6,7 +6,9 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,8 @@
 #include "base/windows/com_ptr.h"
 #include "host/load_recovery.h"
 #include "host/web_view.h"
+#include "host/windows/native_window.h"
+#include "host/windows/retry_timer.h"
 #include "host/windows/webview2_abi.h"
 
 namespace zentario::host::windows {
@@ -22,7 +26,10 @@ using zentario::windows::ComPtr;
 
 class WindowsWebView final : public WebView, public std::enable_shared_from_this<WindowsWebView> {
  public:
-  WindowsWebView(std::string label, WebViewHooks hooks, UiDispatcher& dispatcher);
+  // `window`: the host's handles of the window holding the view (its menu's
+  // shortcuts among them), which outlive the view's engine.
+  WindowsWebView(std::string label, WebViewHooks hooks, UiDispatcher& dispatcher,
+                 const NativeWindow& window);
   ~WindowsWebView() override;
   WindowsWebView(const WindowsWebView&) = delete;
   WindowsWebView& operator=(const WindowsWebView&) = delete;
@@ -54,20 +61,28 @@ class WindowsWebView final : public WebView, public std::enable_shared_from_this
   Expected<void> connect_events();
   Expected<void> install_scripts(const std::vector<std::wstring>& scripts);
   Expected<void> connect_recovery();
-  // Carries out one step of the recovery rules (no timed retries here: only
-  // process failures and the built-in page's button reach the rules).
+  Expected<void> connect_shortcuts();
+  void navigation_completed(webview2::ICoreWebView2NavigationCompletedEventArgs& args);
+  void remember_current();
+  // Carries out one step of the recovery rules.
   void apply(const RecoveryStep& step);
 
   std::string label_;
   WebViewHooks hooks_;
   UiDispatcher& dispatcher_;
+  const NativeWindow& window_;
   ComPtr<webview2::ICoreWebView2Environment> environment_;
   ComPtr<webview2::ICoreWebView2Controller> controller_;
   ComPtr<webview2::ICoreWebView2> view_;
   std::atomic<bool> alive_{false};
+  // Goes up with every new top-level document.
+  std::atomic<std::uint64_t> document_{0};
   LoadRecovery recovery_;
   std::wstring address_;  // what the page showed before it failed
   bool builtin_loading_ = false;
+  std::unique_ptr<WindowsRetryTimer> retry_;
+  // Navigations the host cancelled whose end the engine has yet to report.
+  std::set<UINT64> cancelled_;
 };
 
 }  // namespace zentario::host::windows

@@ -94,9 +94,40 @@ enum COREWEBVIEW2_PROCESS_FAILED_KIND : std::int32_t {
   COREWEBVIEW2_PROCESS_FAILED_KIND_SANDBOX_HELPER_PROCESS_EXITED = 5,
   COREWEBVIEW2_PROCESS_FAILED_KIND_GPU_PROCESS_EXITED = 6,
 };
-// Only named in a signature here; its values are not read.
+// Why a navigation failed.
 enum COREWEBVIEW2_WEB_ERROR_STATUS : std::int32_t {
   COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN = 0,
+  COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_COMMON_NAME_IS_INCORRECT = 1,
+  COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_EXPIRED = 2,
+  COREWEBVIEW2_WEB_ERROR_STATUS_CLIENT_CERTIFICATE_CONTAINS_ERRORS = 3,
+  COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_REVOKED = 4,
+  COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_IS_INVALID = 5,
+  COREWEBVIEW2_WEB_ERROR_STATUS_SERVER_UNREACHABLE = 6,
+  COREWEBVIEW2_WEB_ERROR_STATUS_TIMEOUT = 7,
+  COREWEBVIEW2_WEB_ERROR_STATUS_ERROR_HTTP_INVALID_SERVER_RESPONSE = 8,
+  COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED = 9,
+  COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_RESET = 10,
+  COREWEBVIEW2_WEB_ERROR_STATUS_DISCONNECTED = 11,
+  COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT = 12,
+  COREWEBVIEW2_WEB_ERROR_STATUS_HOST_NAME_NOT_RESOLVED = 13,
+  COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED = 14,
+  COREWEBVIEW2_WEB_ERROR_STATUS_REDIRECT_FAILED = 15,
+  COREWEBVIEW2_WEB_ERROR_STATUS_UNEXPECTED_ERROR = 16,
+};
+enum COREWEBVIEW2_KEY_EVENT_KIND : std::int32_t {
+  COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN = 0,
+  COREWEBVIEW2_KEY_EVENT_KIND_KEY_UP = 1,
+  COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN = 2,
+  COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_UP = 3,
+};
+// What the key message's LPARAM packs, taken apart.
+struct COREWEBVIEW2_PHYSICAL_KEY_STATUS {
+  UINT32 RepeatCount;
+  UINT32 ScanCode;
+  BOOL IsExtendedKey;
+  BOOL IsMenuKeyDown;
+  BOOL WasKeyDown;
+  BOOL IsKeyReleased;
 };
 enum COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT : std::int32_t {
   COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT_PNG = 0,
@@ -109,8 +140,6 @@ struct ICoreWebView2NewBrowserVersionAvailableEventHandler;
 struct ICoreWebView2ZoomFactorChangedEventHandler;
 struct ICoreWebView2MoveFocusRequestedEventHandler;
 struct ICoreWebView2FocusChangedEventHandler;
-struct ICoreWebView2AcceleratorKeyPressedEventHandler;
-struct ICoreWebView2ContentLoadingEventHandler;
 struct ICoreWebView2SourceChangedEventHandler;
 struct ICoreWebView2HistoryChangedEventHandler;
 struct ICoreWebView2ScriptDialogOpeningEventHandler;
@@ -137,6 +166,10 @@ struct ICoreWebView2WebMessageReceivedEventArgs;
 struct ICoreWebView2WebResourceRequestedEventArgs;
 struct ICoreWebView2ProcessFailedEventArgs;
 struct ICoreWebView2NavigationCompletedEventArgs;
+struct ICoreWebView2ContentLoadingEventHandler;
+struct ICoreWebView2AcceleratorKeyPressedEventHandler;
+struct ICoreWebView2ContentLoadingEventArgs;
+struct ICoreWebView2AcceleratorKeyPressedEventArgs;
 struct ICoreWebView2WebResourceRequest;
 
 // ---- Creation ----
@@ -307,6 +340,16 @@ struct ICoreWebView2NavigationCompletedEventHandler : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
                                            ICoreWebView2NavigationCompletedEventArgs* args) = 0;
 };
+struct ICoreWebView2ContentLoadingEventHandler : IUnknown {
+  ZENTARIO_WV2_IID("364471e7-f2be-4910-bdba-d72077d51c4b");
+  virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
+                                           ICoreWebView2ContentLoadingEventArgs* args) = 0;
+};
+struct ICoreWebView2AcceleratorKeyPressedEventHandler : IUnknown {
+  ZENTARIO_WV2_IID("b29c7e28-fa79-41a8-8e44-65811c76dcb2");
+  virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2Controller* sender,
+                                           ICoreWebView2AcceleratorKeyPressedEventArgs* args) = 0;
+};
 struct ICoreWebView2WebResourceRequestedEventHandler : IUnknown {
   ZENTARIO_WV2_IID("ab00b74c-15f1-4646-80e8-e76341d25d71");
   virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
@@ -445,6 +488,34 @@ struct ICoreWebView2NavigationCompletedEventArgs : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE get_IsSuccess(BOOL* success) = 0;
   virtual HRESULT STDMETHODCALLTYPE get_WebErrorStatus(COREWEBVIEW2_WEB_ERROR_STATUS* status) = 0;
   virtual HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) = 0;
+};
+
+// Where the runtime has it, the same object answers for the HTTP status too.
+struct ICoreWebView2NavigationCompletedEventArgs2 : ICoreWebView2NavigationCompletedEventArgs {
+  ZENTARIO_WV2_IID("fdf8b738-ee1e-4db2-a329-8d7d7b74d792");
+  // 0 when no HTTP answer came (a network failure, a document given as text).
+  virtual HRESULT STDMETHODCALLTYPE get_HttpStatusCode(int* status) = 0;
+};
+
+// A new top-level document is on its way in (not for changes within one).
+struct ICoreWebView2ContentLoadingEventArgs : IUnknown {
+  ZENTARIO_WV2_IID("0c8a1275-9b6b-4901-87ad-70df25bafa6e");
+  virtual HRESULT STDMETHODCALLTYPE get_IsErrorPage(BOOL* error_page) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) = 0;
+};
+
+// A key the engine offers the host before the page sees it (with Ctrl or Alt,
+// function keys, and the like).
+struct ICoreWebView2AcceleratorKeyPressedEventArgs : IUnknown {
+  ZENTARIO_WV2_IID("9f760f8a-fb79-42be-9990-7b56900fa9c7");
+  virtual HRESULT STDMETHODCALLTYPE get_KeyEventKind(COREWEBVIEW2_KEY_EVENT_KIND* kind) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_VirtualKey(UINT* key) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_KeyEventLParam(INT* lparam) = 0;
+  virtual HRESULT STDMETHODCALLTYPE
+  get_PhysicalKeyStatus(COREWEBVIEW2_PHYSICAL_KEY_STATUS* status) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) = 0;
+  // TRUE: the engine does nothing more with the key.
+  virtual HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) = 0;
 };
 
 struct ICoreWebView2NewWindowRequestedEventArgs : IUnknown {

@@ -43,6 +43,7 @@ struct ResourceAnswer {
   std::wstring reason;
   std::wstring headers;
   std::string body;
+  std::uint64_t body_bytes_read = 0;  // of a body made as it is read
 };
 
 class FakeEngine {
@@ -81,22 +82,39 @@ class FakeEngine {
   // Documents given as text (NavigateToString), and how often Reload came.
   virtual std::vector<std::wstring> pages() const = 0;
   virtual int reloads() const = 0;
+  // How many new top-level documents the engine announced (ContentLoading):
+  // one for each navigation that went ahead, given text or reload.
+  virtual int documents() const = 0;
+  // Whether every event and completion the engine owes has been raised.
+  virtual bool idle() const = 0;
 
   // Engine events, raised on the calling (user-interface) thread. Each
   // returns what the host's handler left in the event's arguments.
+  // A navigation the page starts (a link, location.reload()); one that is
+  // not cancelled brings a new document.
   virtual bool start_navigation(const std::wstring& uri) = 0;    // cancelled?
   virtual bool request_new_window(const std::wstring& uri) = 0;  // handled without a window?
   virtual void post_message(const std::wstring& source, const std::wstring& text,
                             bool as_string) = 0;
   virtual void request_close() = 0;
+  // A key event while the engine has the focus (a COREWEBVIEW2_KEY_EVENT_KIND
+  // value); the modifiers are the thread's keyboard state. Handled by the host?
+  virtual bool press_key(UINT key, int kind) = 0;
   // A process of the engine failed (a COREWEBVIEW2_PROCESS_FAILED_KIND value).
   virtual void fail_process(int kind) = 0;
-  // The current navigation ended, loaded or not.
+  // The current navigation ended, loaded (with HTTP status 200) or not.
   virtual void complete_navigation(bool success) = 0;
+  // The next navigation the host starts (Navigate, Reload) fails by itself
+  // with this COREWEBVIEW2_WEB_ERROR_STATUS value, or, with an HTTP status,
+  // loads the server's answer and reports it unsuccessful.
+  virtual void fail_next_navigation(int web_error_status, int http_status = 0) = 0;
   // Returns the request's number for resource_answer().
   virtual int request_resource(const std::wstring& uri, const std::wstring& method,
                                const std::vector<std::pair<std::wstring, std::wstring>>& headers,
                                const std::string& body) = 0;
+  // A POST whose body of `size` bytes is made as the host reads it (so any
+  // size costs no memory); the answer counts how much was read.
+  virtual int request_resource_with_body_of(const std::wstring& uri, std::uint64_t size) = 0;
   virtual ResourceAnswer resource_answer(int request) const = 0;
 
  protected:

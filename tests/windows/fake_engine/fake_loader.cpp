@@ -7,11 +7,15 @@
 #include <objbase.h>
 #include <shlwapi.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <cwchar>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "base/windows/com_ptr.h"
 #include "fake_engine.h"
@@ -147,7 +151,7 @@ class Settings final : public ComObject<ICoreWebView2Settings> {
 
 class NavigationArgs final : public ComObject<ICoreWebView2NavigationStartingEventArgs> {
  public:
-  explicit NavigationArgs(std::wstring uri) : uri_(std::move(uri)) {}
+  explicit NavigationArgs(std::wstring uri, UINT64 id = 0) : uri_(std::move(uri)), id_(id) {}
   BOOL cancel = FALSE;
   HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override { return hand_out(uri_, uri); }
   NOT_USED(get_IsUserInitiated, BOOL*)
@@ -161,10 +165,14 @@ class NavigationArgs final : public ComObject<ICoreWebView2NavigationStartingEve
     cancel = value;
     return S_OK;
   }
-  NOT_USED(get_NavigationId, UINT64*)
+  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) override {
+    *id = id_;
+    return S_OK;
+  }
 
  private:
   std::wstring uri_;
+  UINT64 id_;
 };
 
 class ProcessFailedArgs final : public ComObject<ICoreWebView2ProcessFailedEventArgs> {
@@ -179,18 +187,88 @@ class ProcessFailedArgs final : public ComObject<ICoreWebView2ProcessFailedEvent
   int kind_;
 };
 
-class CompletedArgs final : public ComObject<ICoreWebView2NavigationCompletedEventArgs> {
+// How one navigation ended. The HTTP status comes through the newer
+// interface, which an older runtime does not answer for.
+struct Outcome {
+  bool success = true;
+  int web_error_status = 0;
+  int http_status = 0;
+  UINT64 navigation = 0;
+};
+
+class CompletedArgs final : public ComObject<ICoreWebView2NavigationCompletedEventArgs2> {
  public:
-  explicit CompletedArgs(bool success) : success_(success) {}
+  CompletedArgs(Outcome outcome, bool newer) : outcome_(outcome), newer_(newer) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
+    if (object != nullptr && IsEqualIID(id, ICoreWebView2NavigationCompletedEventArgs::kIid)) {
+      *object = static_cast<ICoreWebView2NavigationCompletedEventArgs*>(this);
+      AddRef();
+      return S_OK;
+    }
+    if (object != nullptr && IsEqualIID(id, ICoreWebView2NavigationCompletedEventArgs2::kIid) &&
+        !newer_) {
+      *object = nullptr;
+      return E_NOINTERFACE;
+    }
+    return ComObject::QueryInterface(id, object);
+  }
   HRESULT STDMETHODCALLTYPE get_IsSuccess(BOOL* success) override {
-    *success = success_ ? TRUE : FALSE;
+    *success = outcome_.success ? TRUE : FALSE;
     return S_OK;
   }
-  NOT_USED(get_WebErrorStatus, COREWEBVIEW2_WEB_ERROR_STATUS*)
-  NOT_USED(get_NavigationId, UINT64*)
+  HRESULT STDMETHODCALLTYPE get_WebErrorStatus(COREWEBVIEW2_WEB_ERROR_STATUS* status) override {
+    *status = static_cast<COREWEBVIEW2_WEB_ERROR_STATUS>(outcome_.web_error_status);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) override {
+    *id = outcome_.navigation;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_HttpStatusCode(int* status) override {
+    *status = outcome_.http_status;
+    return S_OK;
+  }
 
  private:
-  bool success_;
+  Outcome outcome_;
+  bool newer_;
+};
+
+class ContentLoadingArgs final : public ComObject<ICoreWebView2ContentLoadingEventArgs> {
+ public:
+  HRESULT STDMETHODCALLTYPE get_IsErrorPage(BOOL* error_page) override {
+    *error_page = FALSE;
+    return S_OK;
+  }
+  NOT_USED(get_NavigationId, UINT64*)
+};
+
+class KeyArgs final : public ComObject<ICoreWebView2AcceleratorKeyPressedEventArgs> {
+ public:
+  KeyArgs(UINT key, int kind) : key_(key), kind_(kind) {}
+  BOOL handled = FALSE;
+  HRESULT STDMETHODCALLTYPE get_KeyEventKind(COREWEBVIEW2_KEY_EVENT_KIND* kind) override {
+    *kind = static_cast<COREWEBVIEW2_KEY_EVENT_KIND>(kind_);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_VirtualKey(UINT* key) override {
+    *key = key_;
+    return S_OK;
+  }
+  NOT_USED(get_KeyEventLParam, INT*)
+  NOT_USED(get_PhysicalKeyStatus, COREWEBVIEW2_PHYSICAL_KEY_STATUS*)
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* value) override {
+    *value = handled;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL value) override {
+    handled = value;
+    return S_OK;
+  }
+
+ private:
+  UINT key_;
+  int kind_;
 };
 
 class NewWindowArgs final : public ComObject<ICoreWebView2NewWindowRequestedEventArgs> {
@@ -283,6 +361,54 @@ class RequestHeaders final : public ComObject<ICoreWebView2HttpRequestHeaders> {
   HeaderList headers_;
 };
 
+// A request body of any size made as it is read, as the engine streams an
+// upload: counts what the host took, keeps none of it.
+class MadeUpBody final : public IStream {
+ public:
+  MadeUpBody(std::uint64_t size, std::shared_ptr<ResourceAnswer> answer)
+      : left_(size), answer_(std::move(answer)) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
+    if (object == nullptr) return E_POINTER;
+    *object = nullptr;
+    if (!IsEqualIID(id, IID_IUnknown) && !IsEqualIID(id, IID_ISequentialStream) &&
+        !IsEqualIID(id, IID_IStream))
+      return E_NOINTERFACE;
+    *object = static_cast<IStream*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --references_;
+    if (left == 0) delete this;
+    return left;
+  }
+  HRESULT STDMETHODCALLTYPE Read(void* buffer, ULONG size, ULONG* read) override {
+    const ULONG count = static_cast<ULONG>(std::min<std::uint64_t>(size, left_));
+    std::memset(buffer, 'b', count);
+    left_ -= count;
+    answer_->body_bytes_read += count;
+    if (read != nullptr) *read = count;
+    return count < size ? S_FALSE : S_OK;
+  }
+  NOT_USED(Write, const void*, ULONG, ULONG*)
+  NOT_USED(Seek, LARGE_INTEGER, DWORD, ULARGE_INTEGER*)
+  NOT_USED(SetSize, ULARGE_INTEGER)
+  NOT_USED(CopyTo, IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*)
+  NOT_USED(Commit, DWORD)
+  NOT_USED(Revert)
+  NOT_USED(LockRegion, ULARGE_INTEGER, ULARGE_INTEGER, DWORD)
+  NOT_USED(UnlockRegion, ULARGE_INTEGER, ULARGE_INTEGER, DWORD)
+  NOT_USED(Stat, STATSTG*, DWORD)
+  NOT_USED(Clone, IStream**)
+
+ private:
+  virtual ~MadeUpBody() = default;
+  std::uint64_t left_;
+  std::shared_ptr<ResourceAnswer> answer_;
+  std::atomic<ULONG> references_{1};
+};
+
 class Request final : public ComObject<ICoreWebView2WebResourceRequest> {
  public:
   Request(std::wstring uri, std::wstring method, HeaderList headers, const std::string& body)
@@ -292,6 +418,8 @@ class Request final : public ComObject<ICoreWebView2WebResourceRequest> {
           reinterpret_cast<const BYTE*>(body.data()), static_cast<UINT>(body.size())));
     }
   }
+  Request(std::wstring uri, ComPtr<IStream> content)
+      : uri_(std::move(uri)), method_(L"POST"), content_(std::move(content)) {}
   HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override { return hand_out(uri_, uri); }
   NOT_USED(put_Uri, LPCWSTR)
   HRESULT STDMETHODCALLTYPE get_Method(LPWSTR* method) override {
@@ -412,7 +540,12 @@ struct EngineState {
   std::vector<std::wstring> executed;
   std::vector<std::wstring> pages;
   int reloads = 0;
+  int documents = 0;
+  UINT64 last_navigation = 0;
+  std::optional<Outcome> next_failure;
   ComPtr<ICoreWebView2ProcessFailedEventHandler> on_process_failed;
+  ComPtr<ICoreWebView2ContentLoadingEventHandler> on_content_loading;
+  ComPtr<ICoreWebView2AcceleratorKeyPressedEventHandler> on_key;
   ComPtr<ICoreWebView2NavigationCompletedEventHandler> on_completed;
   ComPtr<ICoreWebView2NavigationStartingEventHandler> on_navigation;
   ComPtr<ICoreWebView2NewWindowRequestedEventHandler> on_new_window;
@@ -425,6 +558,33 @@ struct EngineState {
 EngineState& state() {
   static EngineState engine;
   return engine;
+}
+
+// A navigation that goes ahead brings a new document: the engine says so
+// once the call that started it has returned.
+void announce_document() {
+  ++state().documents;
+  auto args = ComPtr<ContentLoadingArgs>::adopt(new ContentLoadingArgs());
+  if (state().on_content_loading) state().on_content_loading->Invoke(nullptr, args.get());
+}
+void complete(Outcome outcome) {
+  auto args = ComPtr<CompletedArgs>::adopt(new CompletedArgs(outcome, state().newer_interfaces));
+  if (state().on_completed) state().on_completed->Invoke(nullptr, args.get());
+}
+void load_document() {
+  later([] { announce_document(); });
+}
+// A navigation to the network: it fails, by itself, when a test asked for
+// that (an answer with an HTTP status still brings its document), else its
+// document comes and the test completes it.
+void load_from_network() {
+  const UINT64 id = ++state().last_navigation;
+  later([id, failure = std::exchange(state().next_failure, std::nullopt)]() mutable {
+    if (!failure) return announce_document();
+    failure->navigation = id;
+    if (failure->http_status > 0) announce_document();
+    complete(*failure);
+  });
 }
 
 template <typename Interface>
@@ -469,6 +629,7 @@ class WebView final : public ComObject<ICoreWebView2_22> {
   HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
     state().navigations.emplace_back(uri);
     journal(L"navigations.txt", std::wstring(uri) + L"\n", true);
+    load_from_network();
     if (const std::wstring asked = page_navigation();
         !asked.empty() && state().navigations.size() == 1) {
       later([asked] {
@@ -482,6 +643,7 @@ class WebView final : public ComObject<ICoreWebView2_22> {
   }
   HRESULT STDMETHODCALLTYPE NavigateToString(LPCWSTR html) override {
     state().pages.emplace_back(html);
+    load_document();
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* h,
@@ -489,7 +651,10 @@ class WebView final : public ComObject<ICoreWebView2_22> {
     return keep(state().on_navigation, h, token);
   }
   NOT_USED(remove_NavigationStarting, EventRegistrationToken)
-  NOT_USED(add_ContentLoading, ICoreWebView2ContentLoadingEventHandler*, EventRegistrationToken*)
+  HRESULT STDMETHODCALLTYPE add_ContentLoading(ICoreWebView2ContentLoadingEventHandler* h,
+                                               EventRegistrationToken* token) override {
+    return keep(state().on_content_loading, h, token);
+  }
   NOT_USED(remove_ContentLoading, EventRegistrationToken)
   NOT_USED(add_SourceChanged, ICoreWebView2SourceChangedEventHandler*, EventRegistrationToken*)
   NOT_USED(remove_SourceChanged, EventRegistrationToken)
@@ -542,6 +707,7 @@ class WebView final : public ComObject<ICoreWebView2_22> {
            ICoreWebView2CapturePreviewCompletedHandler*)
   HRESULT STDMETHODCALLTYPE Reload() override {
     ++state().reloads;
+    load_from_network();
     return S_OK;
   }
   NOT_USED(PostWebMessageAsJson, LPCWSTR)
@@ -642,8 +808,10 @@ class Controller final : public ComObject<ICoreWebView2Controller4> {
   NOT_USED(remove_GotFocus, EventRegistrationToken)
   NOT_USED(add_LostFocus, ICoreWebView2FocusChangedEventHandler*, EventRegistrationToken*)
   NOT_USED(remove_LostFocus, EventRegistrationToken)
-  NOT_USED(add_AcceleratorKeyPressed, ICoreWebView2AcceleratorKeyPressedEventHandler*,
-           EventRegistrationToken*)
+  HRESULT STDMETHODCALLTYPE add_AcceleratorKeyPressed(
+      ICoreWebView2AcceleratorKeyPressedEventHandler* h, EventRegistrationToken* token) override {
+    return keep(state().on_key, h, token);
+  }
   NOT_USED(remove_AcceleratorKeyPressed, EventRegistrationToken)
   HRESULT STDMETHODCALLTYPE get_ParentWindow(HWND* parent) override {
     *parent = state().parent;
@@ -742,6 +910,7 @@ class Probe final : public zentario::testing::FakeEngine {
   void reset(HRESULT environment_result) override {
     state() = EngineState{};
     state().environment_result = environment_result;
+    later_queue().clear();  // what the engine still owed the last host's view
   }
   void close_window_during_start() override { state().close_window_during_start = true; }
   StartRecord start() const override { return state().start; }
@@ -780,10 +949,19 @@ class Probe final : public zentario::testing::FakeEngine {
   std::vector<std::wstring> executed_scripts() const override { return state().executed; }
   std::vector<std::wstring> pages() const override { return state().pages; }
   int reloads() const override { return state().reloads; }
+  int documents() const override { return state().documents; }
+  bool idle() const override { return later_queue().empty(); }
 
   bool start_navigation(const std::wstring& uri) override {
-    auto args = ComPtr<NavigationArgs>::adopt(new NavigationArgs(uri));
+    const UINT64 id = ++state().last_navigation;
+    auto args = ComPtr<NavigationArgs>::adopt(new NavigationArgs(uri, id));
     if (state().on_navigation) state().on_navigation->Invoke(nullptr, args.get());
+    if (args->cancel == FALSE) {
+      load_document();
+    } else {
+      // As the engine reports a navigation the host cancelled.
+      later([id] { complete({false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED, 0, id}); });
+    }
     return args->cancel != FALSE;
   }
   bool request_new_window(const std::wstring& uri) override {
@@ -798,13 +976,20 @@ class Probe final : public zentario::testing::FakeEngine {
   void request_close() override {
     if (state().on_close) state().on_close->Invoke(nullptr, nullptr);
   }
+  bool press_key(UINT key, int kind) override {
+    auto args = ComPtr<KeyArgs>::adopt(new KeyArgs(key, kind));
+    if (state().on_key) state().on_key->Invoke(nullptr, args.get());
+    return args->handled != FALSE;
+  }
   void fail_process(int kind) override {
     auto args = ComPtr<ProcessFailedArgs>::adopt(new ProcessFailedArgs(kind));
     if (state().on_process_failed) state().on_process_failed->Invoke(nullptr, args.get());
   }
   void complete_navigation(bool success) override {
-    auto args = ComPtr<CompletedArgs>::adopt(new CompletedArgs(success));
-    if (state().on_completed) state().on_completed->Invoke(nullptr, args.get());
+    complete({success, 0, success ? 200 : 0, state().last_navigation});
+  }
+  void fail_next_navigation(int web_error_status, int http_status) override {
+    state().next_failure = Outcome{false, web_error_status, http_status, 0};
   }
   int request_resource(const std::wstring& uri, const std::wstring& method,
                        const HeaderList& headers, const std::string& body) override {
@@ -815,6 +1000,16 @@ class Probe final : public zentario::testing::FakeEngine {
     auto args = ComPtr<ResourceArgs>::adopt(new ResourceArgs(request, answer));
     if (state().on_resource) state().on_resource->Invoke(nullptr, args.get());
     if (!answer->deferred) answer->completed = true;  // answered (or not) synchronously
+    return static_cast<int>(state().answers.size()) - 1;
+  }
+  int request_resource_with_body_of(const std::wstring& uri, std::uint64_t size) override {
+    auto answer = std::make_shared<ResourceAnswer>();
+    state().answers.push_back(answer);
+    auto body = ComPtr<IStream>::adopt(new MadeUpBody(size, answer));
+    auto request = ComPtr<ICoreWebView2WebResourceRequest>::adopt(new Request(uri, body));
+    auto args = ComPtr<ResourceArgs>::adopt(new ResourceArgs(request, answer));
+    if (state().on_resource) state().on_resource->Invoke(nullptr, args.get());
+    if (!answer->deferred) answer->completed = true;
     return static_cast<int>(state().answers.size()) - 1;
   }
   ResourceAnswer resource_answer(int request) const override {
