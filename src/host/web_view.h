@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/download.h"
 #include "url/url.h"
 
 namespace zentario::host {
@@ -114,6 +115,10 @@ struct WebViewHooks {
   std::function<void(std::shared_ptr<WebView> view)> document_started;
   // File drops over the view, reported as window drag events.
   std::function<void(const DragEvent&)> drag;
+  // A download of the view ended (saved, failed or cancelled by the user), on
+  // the user-interface thread. Linux only; Windows leaves downloads to the
+  // engine's own interface.
+  std::function<void(const DownloadOutcome&)> download_finished;
 };
 
 }  // namespace zentario::host
