@@ -129,6 +129,7 @@ MainWindow::MainWindow(WebKitWebContext* context, GtkApplication* application,
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
   g_signal_connect(window_, "window-state-event", G_CALLBACK(on_state_change), this);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view));
+  downloads_ = std::make_unique<WebKitDownloads>(context, window_, web_view_.get());
   gtk_widget_show_all(GTK_WIDGET(window_));
   gtk_widget_grab_focus(GTK_WIDGET(view));
   webkit_web_view_load_uri(view, options.address.c_str());
@@ -136,6 +137,7 @@ MainWindow::MainWindow(WebKitWebContext* context, GtkApplication* application,
 
 MainWindow::~MainWindow() {
   stop_settling();
+  downloads_.reset();
   if (window_ == nullptr) return;
   g_signal_handlers_disconnect_by_data(window_, this);
   gtk_widget_destroy(GTK_WIDGET(window_));
@@ -200,6 +202,7 @@ gboolean MainWindow::on_state_change(GtkWidget* /*widget*/, GdkEventWindowState*
 void MainWindow::on_window_destroy(GtkWidget* /*widget*/, gpointer self) {
   auto* window = static_cast<MainWindow*>(self);
   window->stop_settling();
+  window->downloads_.reset();
   window->window_ = nullptr;
   if (window->on_closed_) window->on_closed_();
 }

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "host/engine_host.h"
+#include "host/linux/downloads.h"
 #include "host/linux/web_view.h"
 #include "host/render_path.h"
 #include "host/window_placement.h"
@@ -42,7 +43,8 @@ class MainWindow {
   static gboolean on_state_change(GtkWidget* widget, GdkEventWindowState* event, gpointer self);
 
   std::shared_ptr<GtkWebView> web_view_;
-  GtkWindow* window_ = nullptr;  // owned by GTK's list of toplevels until destroyed
+  GtkWindow* window_ = nullptr;                 // owned by GTK's list of toplevels until destroyed
+  std::unique_ptr<WebKitDownloads> downloads_;  // while the window exists
   std::function<void()> on_closed_;
   // The normal bounds as last seen, for a window closed while maximised.
   void record_normal_bounds();
