@@ -1,14 +1,18 @@
 #include "app/app.h"
 
+#include <cstdio>
 #include <utility>
 #include <vector>
 
+#include "app/download_notice.h"
 #include "app/invoke_key.h"
 #include "app/main_window_options.h"
 #include "base/fatal.h"
 #include "config/build_settings.h"
 #include "navigation/navigation_policy.h"
 #include "notifications/notification_module.h"
+#include "notifications/platform.h"
+#include "notifications/toast_identity.h"
 #include "opener/opener_module.h"
 #include "shell/app_module.h"
 #include "shell/platform_backends.h"
@@ -57,6 +61,9 @@ int Application::run() {
   if (host_->hand_over_to_running_instance()) return 0;
 
   opener_ = opener::create_system_opener();
+  download_poster_ = notifications::make_system_toast_poster(config_->product_name());
+  if (auto folder = notifications::executable_folder())
+    toast_identity_ = notifications::toast_identity(*folder, config_->identifier());
   workers_ = std::make_unique<bridge::WorkerPool>();
 
   // The feature modules (opener, then notifications), then the window
@@ -114,7 +121,31 @@ host::WebViewHooks Application::main_window_hooks() {
     if (bridge_started) bridge_started(view);
     resources->release_unused();
   };
+  hooks.download_finished = [this](const host::DownloadOutcome& outcome) {
+    announce_download(outcome);
+  };
   return hooks;
+}
+
+void Application::announce_download(const host::DownloadOutcome& outcome) {
+  if (outcome.end == host::DownloadEnd::Failed)
+    std::fprintf(stderr, "zentario: download of %s failed: %s\n", outcome.name.c_str(),
+                 outcome.detail.c_str());
+  auto notice = download_notice(outcome);
+  if (!notice) return;
+  notifications::ToastRequest request;
+  request.title = std::move(notice->title);
+  request.body = std::move(notice->body);
+  request.sound = "Default";
+  request.identity = toast_identity_;
+  request.watched = !notice->folder_address.empty();
+  // The click comes on the poster's thread; the folder opens from the UI thread.
+  download_poster_->post(std::move(request), [&dispatcher = host_->dispatcher(), opener = opener_,
+                                              folder = std::move(notice->folder_address)](
+                                                 notifications::ToastOutcome shown) {
+    if (shown.kind != notifications::ToastOutcome::Kind::Activated || folder.empty()) return;
+    dispatcher.post([opener, folder] { (void)opener->open(folder); });
+  });
 }
 
 }  // namespace zentario

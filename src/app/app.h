@@ -12,6 +12,7 @@
 #include "bridge/worker_pool.h"
 #include "config/fixed_config.h"
 #include "host/engine_host.h"
+#include "notifications/toast_request.h"
 #include "opener/external_opener.h"
 #include "shell/shell_modules.h"
 
@@ -37,11 +38,17 @@ class Application {
   // The hooks the main window's web view gets: the command bridge's, the
   // navigation policy with the external opener, and the file-drop events.
   host::WebViewHooks main_window_hooks();
+  // Tells the user a download ended; a click on a finished one's notification
+  // opens its folder through the opener.
+  void announce_download(const host::DownloadOutcome& outcome);
 
   std::string invoke_key_;
   std::optional<config::FixedConfig> config_;
   std::unique_ptr<host::EngineHost> host_;
   std::shared_ptr<opener::ExternalOpener> opener_;
+  // Download notifications; after the host, whose dispatcher its outcomes use.
+  std::shared_ptr<notifications::ToastPoster> download_poster_;
+  std::optional<std::string> toast_identity_;
   std::unique_ptr<bridge::WorkerPool> workers_;
   modules::ShellModules shell_;
   std::unique_ptr<bridge::Bridge> bridge_;
