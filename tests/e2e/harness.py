@@ -95,11 +95,36 @@ def wait_until(condition, what):
     raise AssertionError(f"gave up waiting for {what}")
 
 
+class ServedFile:
+    """A file the server answers with its own headers. With a gate, the
+    first half goes out at once and the rest once the test sets the gate."""
+
+    def __init__(self, body, headers=(), gate=None):
+        self.body = body
+        self.headers = list(headers)
+        self.gate = gate
+
+    def send(self, handler):
+        handler.send_response(200)
+        for name, value in self.headers:
+            handler.send_header(name, value)
+        handler.send_header("Content-Length", str(len(self.body)))
+        handler.send_header("Cache-Control", "no-store")
+        handler.end_headers()
+        half = len(self.body) // 2 if self.gate else len(self.body)
+        handler.wfile.write(self.body[:half])
+        handler.wfile.flush()
+        if self.gate:
+            self.gate.wait(HANG_GUARD_SECONDS)
+            handler.wfile.write(self.body[half:])
+
+
 class TestServer:
     """HTTPS server for every test host; records the requests it sees."""
 
     def __init__(self, port=PORT, tls=True, certificate=None, key=None):
         self.pages = {}  # "host:port/path" -> html
+        self.files = {}  # "host:port/path" -> ServedFile
         self.requests = []  # "host:port/path" of every GET
         self.lock = threading.Lock()
         self.commands = {}  # page -> queue of scripts
@@ -148,6 +173,10 @@ class TestServer:
                 with server.lock:
                     server.requests.append(key)
                     html = server.pages.get(key)
+                    served = server.files.get(key)
+                if served is not None:
+                    served.send(self)
+                    return
                 if html is None:
                     self._answer(404, b"not here")
                 else:
@@ -348,6 +377,10 @@ class ProgramTestCase(unittest.TestCase):
     def serve(self, name, html):
         with self.server.lock:
             self.server.pages[name] = html
+
+    def serve_file(self, name, served):
+        with self.server.lock:
+            self.server.files[name] = served
 
     def recorded(self):
         try:
