@@ -15,7 +15,8 @@ CHOOSER = "^Save Download$"
 REPORT = b"quarterly figures\n" * 64
 
 LINKS = ("<a id='report' href='/report.txt'>report</a>"
-         "<a id='slow' href='/slow.bin'>slow</a>")
+         "<a id='slow' href='/slow.bin'>slow</a>"
+         "<a id='broken' href='/broken.bin'>broken</a>")
 
 
 def click(link):
@@ -120,7 +121,8 @@ class DownloadTest(ProgramTestCase):
 
         self.server_command(f"invoke {number} default")
         folder = wait_until(lambda: self.recorded(), "the folder to be opened")
-        self.assertIn(folder[0], ("file://" + self.downloads, self.downloads))
+        # GIO hands a local folder to the handler as its path.
+        self.assertEqual(folder, [self.downloads])
 
     def test_an_existing_file_is_replaced_only_once_confirmed(self):
         with open(os.path.join(self.downloads, "report.txt"), "wb") as f:
@@ -156,6 +158,23 @@ class DownloadTest(ProgramTestCase):
         self.assertIn("'Downloaded slow.bin'", arguments)
         wait_until(lambda: windows("^ZENTARIO AI$"), "the title to come back")
         self.assertEqual(self.saved("slow.bin"), bytes(200_000))
+
+    def test_a_broken_download_is_announced_with_its_reason(self):
+        self.serve_file(APP + "/broken.bin", ServedFile(bytes(100_000), [
+            ("Content-Type", "application/octet-stream"),
+            ("Content-Disposition", 'attachment; filename="broken.bin"')], cut=True))
+        app = self.start_program()
+        app.wait_loaded()
+        self.click(app, "broken")
+        press(self.chooser(), "Return")
+        _, arguments = self.next_notify()
+        self.assertTrue(arguments.startswith(
+            "('ZENTARIO AI', uint32 0, '', 'Download failed: broken.bin', "
+            "'The connection was lost before the whole file arrived.', ['default', ''], "),
+            arguments)
+        # A cut-off file is not left to pass for the real one.
+        self.assertIsNone(self.saved("broken.bin"))
+        wait_until(lambda: windows("^ZENTARIO AI$"), "the title to come back")
 
 
 if __name__ == "__main__":

@@ -97,12 +97,14 @@ def wait_until(condition, what):
 
 class ServedFile:
     """A file the server answers with its own headers. With a gate, the
-    first half goes out at once and the rest once the test sets the gate."""
+    first half goes out at once and the rest once the test sets the gate;
+    cut, the connection ends after the first half."""
 
-    def __init__(self, body, headers=(), gate=None):
+    def __init__(self, body, headers=(), gate=None, cut=False):
         self.body = body
         self.headers = list(headers)
         self.gate = gate
+        self.cut = cut
 
     def send(self, handler):
         handler.send_response(200)
@@ -111,9 +113,12 @@ class ServedFile:
         handler.send_header("Content-Length", str(len(self.body)))
         handler.send_header("Cache-Control", "no-store")
         handler.end_headers()
-        half = len(self.body) // 2 if self.gate else len(self.body)
+        half = len(self.body) // 2 if self.gate or self.cut else len(self.body)
         handler.wfile.write(self.body[:half])
         handler.wfile.flush()
+        if self.cut:
+            handler.close_connection = True
+            return
         if self.gate:
             self.gate.wait(HANG_GUARD_SECONDS)
             handler.wfile.write(self.body[half:])

@@ -1,5 +1,7 @@
 #include "host/linux/downloads.h"
 
+#include <glib/gstdio.h>
+
 #include <algorithm>
 #include <exception>
 #include <utility>
@@ -16,6 +18,21 @@ std::string start_folder() {
   const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
   if (downloads != nullptr && g_file_test(downloads, G_FILE_TEST_IS_DIR)) return downloads;
   return g_get_home_dir();
+}
+
+// The engine reports a transfer whose connection ended early as finished;
+// fewer bytes than the response announced is a lost connection. Encoded
+// responses announce their encoded size, so they cannot be checked.
+bool arrived_short(WebKitDownload* download) {
+  WebKitURIResponse* response = webkit_download_get_response(download);
+  if (response == nullptr) return false;
+  const guint64 announced = webkit_uri_response_get_content_length(response);
+  if (announced == 0) return false;
+  SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
+  const char* encoding =
+      headers != nullptr ? soup_message_headers_get_one(headers, "Content-Encoding") : nullptr;
+  if (encoding != nullptr && g_ascii_strcasecmp(encoding, "identity") != 0) return false;
+  return webkit_download_get_received_data_length(download) < announced;
 }
 
 DownloadFailure failure_of(const GError* error) {
@@ -116,8 +133,15 @@ struct WebKitDownloads::Transfer {
     transfer.detail = error != nullptr && error->message != nullptr ? error->message : "";
   }
 
-  static void on_finished(WebKitDownload* /*download*/, gpointer data) {
+  static void on_finished(WebKitDownload* download, gpointer data) {
     auto& transfer = *static_cast<Transfer*>(data);
+    if (!transfer.cancelled && transfer.failure == DownloadFailure::None &&
+        arrived_short(download)) {
+      transfer.failure = DownloadFailure::Network;
+      transfer.detail = "the connection ended before the announced size";
+      // A cut-off file would pass for the real one.
+      if (!transfer.path.empty()) g_unlink(transfer.path.c_str());
+    }
     transfer.owner->finish(transfer);
   }
 
