@@ -61,9 +61,6 @@ int Application::run() {
   if (host_->hand_over_to_running_instance()) return 0;
 
   opener_ = opener::create_system_opener();
-  download_poster_ = notifications::make_system_toast_poster(config_->product_name());
-  if (auto folder = notifications::executable_folder())
-    toast_identity_ = notifications::toast_identity(*folder, config_->identifier());
   workers_ = std::make_unique<bridge::WorkerPool>();
 
   // The feature modules (opener, then notifications), then the window
@@ -133,6 +130,12 @@ void Application::announce_download(const host::DownloadOutcome& outcome) {
                  outcome.detail.c_str());
   auto notice = download_notice(outcome);
   if (!notice) return;
+  // Made with the first notice: only the Linux host reports downloads.
+  if (!download_poster_) {
+    download_poster_ = notifications::make_system_toast_poster(config_->product_name());
+    if (auto folder = notifications::executable_folder())
+      toast_identity_ = notifications::toast_identity(*folder, config_->identifier());
+  }
   notifications::ToastRequest request;
   request.title = std::move(notice->title);
   request.body = std::move(notice->body);

@@ -46,7 +46,8 @@ class Application {
   std::optional<config::FixedConfig> config_;
   std::unique_ptr<host::EngineHost> host_;
   std::shared_ptr<opener::ExternalOpener> opener_;
-  // Download notifications; after the host, whose dispatcher its outcomes use.
+  // Download notifications, made with the first; after the host, whose
+  // dispatcher its outcomes use.
   std::shared_ptr<notifications::ToastPoster> download_poster_;
   std::optional<std::string> toast_identity_;
   std::unique_ptr<bridge::WorkerPool> workers_;
