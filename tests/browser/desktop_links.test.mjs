@@ -282,7 +282,7 @@ describe("child frames", () => {
     await cross.locator("#away").click();
     // The sentinel is a navigation too: sent before the click's own has
     // started, it would replace it.
-    await until(() => requests.length > before);
+    assert.ok(await until(() => requests.length > before), "the frame's click sent nothing");
     const fromCross = await requestsUpTo(page, requests, crossFrame);
     assert.deepEqual(fromCross.map(decode), [`${server.origin}/from-child`]);
     assert.equal(fromCross[0].frame, crossFrame);

@@ -233,7 +233,10 @@ export async function openContext(browser, options = {}) {
 // Polls a condition; gives up after a generous while (a failed wait is a
 // failed condition, never a measured time).
 export async function until(condition) {
-  for (let i = 0; i < 1000 && !condition(); i++) {
+  // Generous: a loaded test machine can hold a frame's click back for
+  // seconds, and only a failing wait ever runs to the end.
+  const end = Date.now() + 30_000;
+  while (!condition() && Date.now() < end) {
     await new Promise((resolve) => setTimeout(resolve, 10));
   }
   return condition();
