@@ -11,7 +11,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -23,7 +25,9 @@
 #include "config/access_list.h"
 #include "fake_engine/fake_engine.h"
 #include "host/engine_host.h"
+#include "host/windows/engine_host.h"
 #include "host/windows/native_window.h"
+#include "host/windows/network_watch.h"
 #include "host/windows/start_options.h"
 #include "shell/event_hub.h"
 #include "shell/event_module.h"
@@ -472,6 +476,118 @@ TEST_F(EngineHostTest, EachFailedLoadShowsItsOwnBuiltInPage) {
   const std::size_t navigated = engine().navigations().size();
   EXPECT_TRUE(engine().start_navigation(L"zentario-recovery:try-again"));
   EXPECT_EQ(engine().navigations().size(), navigated + 1);
+}
+
+// The computer's network as a test drives it: notices come from a thread of
+// their own, as the system's do, and reach the watch's receiver only while
+// the watch lives.
+struct NetworkNotices {
+  std::mutex mutex;
+  std::function<void()> back;
+  bool started = false;
+  bool stopped = false;
+
+  void send() {
+    std::thread system([this] {
+      const std::lock_guard lock(mutex);
+      if (back) back();
+    });
+    system.join();
+  }
+};
+
+class TestNetworkWatch final : public zentario::host::windows::NetworkWatch {
+ public:
+  explicit TestNetworkWatch(std::shared_ptr<NetworkNotices> notices)
+      : notices_(std::move(notices)) {}
+  ~TestNetworkWatch() override {
+    const std::lock_guard lock(notices_->mutex);
+    notices_->back = nullptr;
+    notices_->stopped = true;
+  }
+  void start(std::function<void()> back) override {
+    const std::lock_guard lock(notices_->mutex);
+    notices_->back = std::move(back);
+    notices_->started = true;
+  }
+
+ private:
+  std::shared_ptr<NetworkNotices> notices_;
+};
+
+class NetworkNoticeTest : public EngineHostTest {
+ protected:
+  void SetUp() override {
+    engine().reset(S_OK);
+    auto created = zentario::host::windows::create_engine_host(
+        {kIdentifier, std::nullopt},
+        [notices = notices_]() -> std::unique_ptr<zentario::host::windows::NetworkWatch> {
+          return std::make_unique<TestNetworkWatch>(notices);
+        });
+    ASSERT_TRUE(created) << created.error();
+    host_ = std::move(*created);
+  }
+
+  std::shared_ptr<NetworkNotices> notices_ = std::make_shared<NetworkNotices>();
+};
+
+// A notice that the network is back loads the application again at once,
+// without waiting for the retry; a certificate failure, which never retries
+// by itself, is tried again too, as a new network may mend it.
+class NetworkBackAfterFailureTest : public NetworkNoticeTest,
+                                    public ::testing::WithParamInterface<int> {};
+
+TEST_P(NetworkBackAfterFailureTest, LoadsTheApplicationAgainAtOnce) {
+  const std::wstring address(kAddress, kAddress + sizeof kAddress - 1);
+  engine().fail_next_navigation(GetParam());
+  ASSERT_TRUE(open());
+  EXPECT_TRUE(notices_->started);
+  ASSERT_TRUE(pump_until([] { return !engine().pages().empty(); }));
+  engine().complete_navigation(true);  // the built-in page itself
+  settle(*host_);
+  ASSERT_EQ(engine().navigations().size(), 1u);
+
+  notices_->send();
+  // The notice's work was posted before this settle's, so the load has been
+  // started by the time it returns, long before the first retry is due.
+  settle(*host_);
+  ASSERT_EQ(engine().navigations().size(), 2u);
+  EXPECT_EQ(engine().navigations().back(), address);
+  engine().complete_navigation(true);
+  settle(*host_);
+  EXPECT_EQ(engine().pages().size(), 1u);
+  EXPECT_EQ(engine().reloads(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, NetworkBackAfterFailureTest,
+                         ::testing::Values(kCannotConnect, kDisconnected, kCertificateIsInvalid));
+
+TEST_F(NetworkNoticeTest, ANoticeWhileTheApplicationShowsChangesNothing) {
+  ASSERT_TRUE(open());
+  engine().complete_navigation(true);
+  settle(*host_);
+  notices_->send();
+  settle(*host_);
+  EXPECT_EQ(engine().navigations().size(), 1u);
+  EXPECT_EQ(engine().reloads(), 0);
+  EXPECT_TRUE(engine().pages().empty());
+}
+
+// The page closing itself takes the view, and with it the watch: a notice
+// afterwards reaches nothing.
+TEST_F(NetworkNoticeTest, TheWatchStopsWithTheView) {
+  engine().fail_next_navigation(kCannotConnect);
+  ASSERT_TRUE(open());
+  ASSERT_TRUE(pump_until([] { return !engine().pages().empty(); }));
+  engine().complete_navigation(true);
+  EXPECT_TRUE(notices_->started);
+  EXPECT_FALSE(notices_->stopped);
+  engine().request_close();
+  ASSERT_TRUE(pump_until([] { return engine().closed(); }));
+  EXPECT_TRUE(notices_->stopped);
+  notices_->send();
+  settle(*host_);
+  EXPECT_EQ(engine().navigations().size(), 1u);
 }
 
 TEST_F(EngineHostTest, ANavigationTheHostCancelsLeavesThePageThatIsShown) {

@@ -15,7 +15,9 @@
 #include "host/profile_folder.h"
 #include "host/window_placement_file.h"
 #include "host/windows/engine_creation.h"
+#include "host/windows/engine_host.h"
 #include "host/windows/file_drop.h"
+#include "host/windows/ip_helper_network_watch.h"
 #include "host/windows/main_window.h"
 #include "host/windows/native_window.h"
 #include "host/windows/runtime_check.h"
@@ -76,8 +78,11 @@ std::vector<std::wstring> page_scripts(const std::vector<PageScript>& window_scr
 
 class WindowsEngineHost final : public EngineHost {
  public:
-  WindowsEngineHost(EngineOptions options, bool runtime_installed)
-      : options_(std::move(options)), runtime_installed_(runtime_installed) {}
+  WindowsEngineHost(EngineOptions options, bool runtime_installed,
+                    windows::NetworkWatchFactory network)
+      : options_(std::move(options)),
+        runtime_installed_(runtime_installed),
+        network_(std::move(network)) {}
   ~WindowsEngineHost() override {
     drops_.reset();
     window_.reset();  // the window goes before the view it calls into
@@ -149,7 +154,7 @@ class WindowsEngineHost final : public EngineHost {
  private:
   Expected<void> open(WindowOptions options) {
     view_ = std::make_shared<WindowsWebView>(options.label, std::move(options.hooks), dispatcher_,
-                                             native_);
+                                             native_, network_ ? network_() : nullptr);
     MainWindow::Events events;
     events.view_resized = [this](RECT bounds) {
       if (view_) view_->resize(bounds);
@@ -207,6 +212,7 @@ class WindowsEngineHost final : public EngineHost {
   OleSession ole_;  // first in, last out: every COM object below needs it
   EngineOptions options_;
   bool runtime_installed_;
+  windows::NetworkWatchFactory network_;
   std::unique_ptr<windows::SingleInstance> instance_;
   WindowsUiDispatcher dispatcher_;
   std::string profile_;
@@ -220,14 +226,27 @@ class WindowsEngineHost final : public EngineHost {
 
 }  // namespace
 
-Expected<std::unique_ptr<EngineHost>> create_engine_host(EngineOptions options) {
+namespace windows {
+
+Expected<std::unique_ptr<EngineHost>> create_engine_host(EngineOptions options,
+                                                         NetworkWatchFactory network) {
   // Asked once, before any window exists; the answer holds for the process's life.
   const bool installed = webview_runtime_installed();
-  auto host = std::make_unique<WindowsEngineHost>(std::move(options), installed);
+  auto host =
+      std::make_unique<WindowsEngineHost>(std::move(options), installed, std::move(network));
   if (!host->ready()) {
     return make_error("could not prepare the user-interface thread (message window, OLE)");
   }
   return std::unique_ptr<EngineHost>(std::move(host));
+}
+
+}  // namespace windows
+
+Expected<std::unique_ptr<EngineHost>> create_engine_host(EngineOptions options) {
+  return windows::create_engine_host(std::move(options), [] {
+    return std::unique_ptr<windows::NetworkWatch>(
+        std::make_unique<windows::IpHelperNetworkWatch>());
+  });
 }
 
 }  // namespace zentario::host

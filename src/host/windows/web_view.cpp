@@ -36,11 +36,12 @@ ComPtr<Interface> make_handler(Function function) {
 }  // namespace
 
 WindowsWebView::WindowsWebView(std::string label, WebViewHooks hooks, UiDispatcher& dispatcher,
-                               const NativeWindow& window)
+                               const NativeWindow& window, std::unique_ptr<NetworkWatch> network)
     : label_(std::move(label)),
       hooks_(std::move(hooks)),
       dispatcher_(dispatcher),
-      window_(window) {}
+      window_(window),
+      network_(std::move(network)) {}
 
 WindowsWebView::~WindowsWebView() { detach(); }
 
@@ -242,6 +243,15 @@ Expected<void> WindowsWebView::connect_recovery() {
   retry_ = std::make_unique<WindowsRetryTimer>([weak] {
     if (auto self = weak.lock()) self->apply(self->recovery_.retry_due());
   });
+  // The notice comes on a system thread and is handed to this one; the watch
+  // stops (waiting for a notice in progress) before the dispatcher goes.
+  if (network_) {
+    network_->start([weak, &dispatcher = dispatcher_] {
+      dispatcher.post([weak] {
+        if (auto self = weak.lock()) self->network_back();
+      });
+    });
+  }
   return {};
 }
 
@@ -313,6 +323,12 @@ void WindowsWebView::remember_current() {
     address_ = zentario::windows::widen(address);
 }
 
+void WindowsWebView::network_back() {
+  const RecoveryStep step = recovery_.network_available();
+  if (step.load) std::fputs("zentario: the network is back; loading again\n", stderr);
+  apply(step);
+}
+
 void WindowsWebView::apply(const RecoveryStep& step) {
   if (!view_) return;
   if (step.cancel_retry && retry_) retry_->cancel();
@@ -380,6 +396,7 @@ void WindowsWebView::window_moved() {
 
 void WindowsWebView::detach() {
   alive_ = false;
+  network_.reset();
   retry_.reset();
   view_.reset();
   if (auto controller = std::exchange(controller_, {})) controller->Close();

@@ -17,6 +17,7 @@
 #include "host/load_recovery.h"
 #include "host/web_view.h"
 #include "host/windows/native_window.h"
+#include "host/windows/network_watch.h"
 #include "host/windows/retry_timer.h"
 #include "host/windows/webview2_abi.h"
 
@@ -27,9 +28,11 @@ using zentario::windows::ComPtr;
 class WindowsWebView final : public WebView, public std::enable_shared_from_this<WindowsWebView> {
  public:
   // `window`: the host's handles of the window holding the view (its menu's
-  // shortcuts among them), which outlive the view's engine.
+  // shortcuts among them), which outlive the view's engine. `network` (may be
+  // null) tells when a failed load is worth trying again at once; it is
+  // started with the engine and stopped when the view detaches.
   WindowsWebView(std::string label, WebViewHooks hooks, UiDispatcher& dispatcher,
-                 const NativeWindow& window);
+                 const NativeWindow& window, std::unique_ptr<NetworkWatch> network);
   ~WindowsWebView() override;
   WindowsWebView(const WindowsWebView&) = delete;
   WindowsWebView& operator=(const WindowsWebView&) = delete;
@@ -64,6 +67,7 @@ class WindowsWebView final : public WebView, public std::enable_shared_from_this
   Expected<void> connect_shortcuts();
   void navigation_completed(webview2::ICoreWebView2NavigationCompletedEventArgs& args);
   void remember_current();
+  void network_back();
   // Carries out one step of the recovery rules.
   void apply(const RecoveryStep& step);
 
@@ -81,6 +85,7 @@ class WindowsWebView final : public WebView, public std::enable_shared_from_this
   std::wstring address_;  // what the page showed before it failed
   bool builtin_loading_ = false;
   std::unique_ptr<WindowsRetryTimer> retry_;
+  std::unique_ptr<NetworkWatch> network_;
   // Navigations the host cancelled whose end the engine has yet to report.
   std::set<UINT64> cancelled_;
 };
