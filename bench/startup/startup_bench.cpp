@@ -47,7 +47,10 @@ using Clock = std::chrono::steady_clock;
 // The start colour of the demo page's header gradient, seen near its left edge.
 constexpr Rgb kHeader{0x43, 0x38, 0xca};
 constexpr int kTolerance = 24;
-constexpr int kColumn = 12;
+// Near the left edge of a window at the screen's left (the bare windows and
+// Chromium, placed there) and of one centred on a 1920-wide screen (this
+// program's first start, 1280 wide).
+constexpr int kColumns[] = {12, 332};
 constexpr int kRows = 400;
 constexpr int kMinPixels = 8;
 constexpr auto kPoll = std::chrono::milliseconds(2);
@@ -150,7 +153,10 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 }
 
 bool header_shown(ScreenProbe& probe) {
-  return probe.shows(kHeader, kTolerance, kColumn, kRows, kMinPixels);
+  for (int column : kColumns) {
+    if (probe.shows(kHeader, kTolerance, column, kRows, kMinPixels)) return true;
+  }
+  return false;
 }
 
 // Ends the program and every process it started, and waits until its window
