@@ -232,10 +232,10 @@ export async function openContext(browser, options = {}) {
 
 // Polls a condition; gives up after a generous while (a failed wait is a
 // failed condition, never a measured time).
-export async function until(condition) {
+export async function until(condition, timeout = 30_000) {
   // Generous: a loaded test machine can hold a frame's click back for
   // seconds, and only a failing wait ever runs to the end.
-  const end = Date.now() + 30_000;
+  const end = Date.now() + timeout;
   while (!condition() && Date.now() < end) {
     await new Promise((resolve) => setTimeout(resolve, 10));
   }
