@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "host/windows/message_window.h"
+
 namespace zentario::host::windows {
 namespace {
 
@@ -11,14 +13,7 @@ constexpr UINT_PTR kTimer = 1;
 }  // namespace
 
 WindowsRetryTimer::WindowsRetryTimer(std::function<void()> due) : due_(std::move(due)) {
-  WNDCLASSEXW window_class{};
-  window_class.cbSize = sizeof window_class;
-  window_class.lpfnWndProc = window_procedure;
-  window_class.hInstance = GetModuleHandleW(nullptr);
-  window_class.lpszClassName = kWindowClass;
-  RegisterClassExW(&window_class);  // fails harmlessly when already registered
-  window_ = CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                            GetModuleHandleW(nullptr), this);
+  window_ = create_message_window(kWindowClass, window_procedure, this);
 }
 
 WindowsRetryTimer::~WindowsRetryTimer() {
@@ -41,12 +36,9 @@ void WindowsRetryTimer::cancel() {
 
 LRESULT CALLBACK WindowsRetryTimer::window_procedure(HWND window, UINT message, WPARAM wparam,
                                                      LPARAM lparam) {
-  if (message == WM_NCCREATE) {
-    const auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  } else if (message == WM_TIMER && wparam == kTimer) {
+  auto* self = message_window_owner<WindowsRetryTimer>(window, message, lparam);
+  if (message == WM_TIMER && wparam == kTimer) {
     KillTimer(window, kTimer);
-    auto* self = reinterpret_cast<WindowsRetryTimer*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (self != nullptr && self->armed_) {
       self->armed_ = false;
       if (self->due_) self->due_();

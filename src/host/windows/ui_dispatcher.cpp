@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "host/windows/message_window.h"
+
 namespace zentario::host {
 namespace {
 
@@ -11,14 +13,7 @@ constexpr wchar_t kWindowClass[] = L"ZentarioUiDispatcher";
 }  // namespace
 
 WindowsUiDispatcher::WindowsUiDispatcher() {
-  WNDCLASSEXW window_class{};
-  window_class.cbSize = sizeof window_class;
-  window_class.lpfnWndProc = window_procedure;
-  window_class.hInstance = GetModuleHandleW(nullptr);
-  window_class.lpszClassName = kWindowClass;
-  RegisterClassExW(&window_class);  // fails harmlessly when already registered
-  window_ = CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                            GetModuleHandleW(nullptr), this);
+  window_ = windows::create_message_window(kWindowClass, window_procedure, this);
 }
 
 WindowsUiDispatcher::~WindowsUiDispatcher() {
@@ -60,14 +55,9 @@ void WindowsUiDispatcher::run_pending() {
 
 LRESULT CALLBACK WindowsUiDispatcher::window_procedure(HWND window, UINT message, WPARAM wparam,
                                                        LPARAM lparam) {
-  if (message == WM_NCCREATE) {
-    const auto* creation = reinterpret_cast<CREATESTRUCTW*>(lparam);
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
-  } else if (message == kRunPending) {
-    if (auto* self =
-            reinterpret_cast<WindowsUiDispatcher*>(GetWindowLongPtrW(window, GWLP_USERDATA))) {
-      self->run_pending();
-    }
+  auto* self = windows::message_window_owner<WindowsUiDispatcher>(window, message, lparam);
+  if (message == kRunPending) {
+    if (self != nullptr) self->run_pending();
     return 0;
   }
   return DefWindowProcW(window, message, wparam, lparam);
