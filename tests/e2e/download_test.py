@@ -60,22 +60,6 @@ class DownloadTest(ProgramTestCase):
             ("Content-Type", "text/plain"),
             ("Content-Disposition", 'attachment; filename="report.txt"')]))
 
-    def next_notify(self):
-        """(id, Notify arguments in GVariant text) of the server's next Notify."""
-        for line in iter(self.notifications.stdout.readline, ""):
-            if line.startswith("notify "):
-                _, number, arguments = line.rstrip("\n").split(" ", 2)
-                return int(number), arguments
-        raise AssertionError("the notification server stopped")
-
-    def server_command(self, line):
-        self.notifications.stdin.write(line + "\n")
-        self.notifications.stdin.flush()
-        for answer in iter(self.notifications.stdout.readline, ""):
-            if answer.strip() == "done":
-                return
-        raise AssertionError("the notification server stopped")
-
     def click(self, app, link):
         app.run(click(link))
 

@@ -325,6 +325,23 @@ class ProgramTestCase(unittest.TestCase):
             self.addCleanup(self._stop, self.notifications)
             self.assertEqual(self.notifications.stdout.readline().strip(), "ready")
 
+    # -- the notification server (notification_server = True) --------------
+    def next_notify(self):
+        """(id, Notify arguments in GVariant text) of the server's next Notify."""
+        for line in iter(self.notifications.stdout.readline, ""):
+            if line.startswith("notify "):
+                _, number, arguments = line.rstrip("\n").split(" ", 2)
+                return int(number), arguments
+        raise AssertionError("the notification server stopped")
+
+    def server_command(self, line):
+        self.notifications.stdin.write(line + "\n")
+        self.notifications.stdin.flush()
+        for answer in iter(self.notifications.stdout.readline, ""):
+            if answer.strip() == "done":
+                return
+        raise AssertionError("the notification server stopped")
+
     @staticmethod
     def _stop(process):
         for stream in (process.stdin, process.stdout):

@@ -22,22 +22,6 @@ return internals.invoke('plugin:notification|register_listener',
 class NotificationPageTest(ProgramTestCase):
     notification_server = True
 
-    def next_notify(self):
-        """(id, Notify arguments in GVariant text) of the server's next Notify."""
-        for line in iter(self.notifications.stdout.readline, ""):
-            if line.startswith("notify "):
-                _, number, arguments = line.rstrip("\n").split(" ", 2)
-                return int(number), arguments
-        raise AssertionError("the notification server stopped")
-
-    def server_command(self, line):
-        self.notifications.stdin.write(line + "\n")
-        self.notifications.stdin.flush()
-        for answer in iter(self.notifications.stdout.readline, ""):
-            if answer.strip() == "done":
-                return
-        raise AssertionError("the notification server stopped")
-
     def test_page_notifications_reach_the_server_and_clicks_reach_listeners(self):
         self.serve(APP + "/", page())
         app = self.start_program()
