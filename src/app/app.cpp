@@ -8,6 +8,7 @@
 #include "app/invoke_key.h"
 #include "app/main_window_options.h"
 #include "base/fatal.h"
+#include "base/log.h"
 #include "config/build_settings.h"
 #include "navigation/navigation_policy.h"
 #include "notifications/notification_module.h"
@@ -69,9 +70,9 @@ int Application::run() {
   modules.push_back(std::make_unique<opener::OpenerModule>(opener_));
   modules.push_back(notifications::NotificationModule::create(config_->product_name(),
                                                               config_->identifier(), *workers_));
-  modules.push_back(std::make_unique<modules::AppModule>(modules::AppInfo{
+  modules.push_back(std::make_unique<shell::AppModule>(shell::AppInfo{
       config_->product_name(), config_->version_text(), config_->identifier(), std::nullopt}));
-  shell_ = modules::make_shell_modules(config_->identifier(), *workers_);
+  shell_ = shell::make_shell_modules(config_->identifier(), *workers_);
   for (auto& module : shell_.modules) modules.push_back(std::move(module));
   shell_.modules.clear();
 
@@ -96,20 +97,20 @@ Expected<void> Application::open_main_window() {
   if (!view) return make_error(view.error());
   main_view_ = std::move(*view);
   host::NativeWindow* window = host_->native_main_window();
-  shell_.window->attach(modules::make_window_backend(window), modules::make_menu_presenter(window));
+  shell_.window->attach(shell::make_window_backend(window), shell::make_menu_presenter(window));
   return {};
 }
 
 host::WebViewHooks Application::main_window_hooks() {
   host::WebViewHooks hooks;
   bridge_->install_hooks(hooks);
-  hooks.navigation =
-      [policy = NavigationPolicy(config_->frontend_address(), config::build::kSupabaseHostSuffix)](
-          const url::Url& target) { return policy.decide(target); };
+  hooks.navigation = [policy = navigation::NavigationPolicy(config_->frontend_address(),
+                                                            config::build::kSupabaseHostSuffix)](
+                         const url::Url& target) { return policy.decide(target); };
   // Opening outside the window is fire-and-forget: a refusal is dropped.
   hooks.hand_off = [opener = opener_](const std::string& target) { (void)opener->open(target); };
   hooks.drag = [events = shell_.events](const host::DragEvent& drag) {
-    modules::emit_drag_event(*events, drag);
+    shell::emit_drag_event(*events, drag);
   };
   // A new document starts without the images and menus only the old one's
   // numbers kept; what the window still shows stays.
@@ -126,8 +127,7 @@ host::WebViewHooks Application::main_window_hooks() {
 
 void Application::announce_download(const host::DownloadOutcome& outcome) {
   if (outcome.end == host::DownloadEnd::Failed)
-    std::fprintf(stderr, "zentario: download of %s failed: %s\n", outcome.name.c_str(),
-                 outcome.detail.c_str());
+    log_line("download of " + outcome.name + " failed: " + outcome.detail);
   auto notice = download_notice(outcome);
   if (!notice) return;
   // Made with the first notice: only the Linux host reports downloads.

@@ -51,7 +51,7 @@ class Application {
   std::shared_ptr<notifications::ToastPoster> download_poster_;
   std::optional<std::string> toast_identity_;
   std::unique_ptr<bridge::WorkerPool> workers_;
-  modules::ShellModules shell_;
+  shell::ShellModules shell_;
   std::unique_ptr<bridge::Bridge> bridge_;
   std::shared_ptr<host::WebView> main_view_;
 };

@@ -3,10 +3,10 @@
 #include <string_view>
 #include <utility>
 
+#include "base/log.h"
 #include "bridge/access_resolver.h"
 #include "bridge/channel_module.h"
 #include "bridge/constant_time.h"
-#include "bridge/diagnostic.h"
 #include "bridge/exception_barrier.h"
 #include "bridge/protocol.h"
 
@@ -46,8 +46,7 @@ bool CallHandler::handle(CallRequest request, std::shared_ptr<host::WebView> vie
   const Origin origin = classifier_.classify(request.page_address);
 
   if (!constant_time_equals(request.invoke_key, invoke_key_)) {
-    log_diagnostic("dropped a call that carried a wrong invoke key: " +
-                   request.command.substr(0, 120));
+    log_line("dropped a call that carried a wrong invoke key: " + request.command.substr(0, 120));
     return false;
   }
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "bridge/diagnostic.h"
+#include "base/log.h"
 #include "bridge/page_callback.h"
 #include "bridge/protocol.h"
 
@@ -151,7 +151,7 @@ bool send_answer(const std::shared_ptr<Channel::Target>& target, std::uint32_t i
   auto script = channel_message_script(id, target->take_index(id), answer, *target->store,
                                        target->view.get(), target->generation);
   if (!script) {
-    log_diagnostic("dropped a channel message too large to keep for the page");
+    log_line("dropped a channel message too large to keep for the page");
     return true;  // the page is still there
   }
   target->view->run_script(std::move(*script));

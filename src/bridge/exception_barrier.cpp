@@ -4,7 +4,7 @@
 #include <new>
 #include <utility>
 
-#include "bridge/diagnostic.h"
+#include "base/log.h"
 
 namespace zentario::bridge {
 
@@ -26,9 +26,9 @@ std::string current_failure_text() noexcept {
 
 void log_current_failure(std::string_view what) noexcept {
   try {
-    log_diagnostic(std::string(what) + ": " + current_failure_text());
+    log_line(std::string(what) + ": " + current_failure_text());
   } catch (...) {
-    log_diagnostic(what);
+    log_line(what);
   }
 }
 
@@ -36,10 +36,10 @@ void reject_with_current_failure(const AnswerSink& answer, std::string_view comm
   const std::string text = current_failure_text();
   try {
     const std::string message = std::string(command) + " failed: " + text;
-    log_diagnostic(message);
+    log_line(message);
     answer.reject(message);
   } catch (...) {
-    log_diagnostic("a call failed and its error answer could not be made");
+    log_line("a call failed and its error answer could not be made");
   }
 }
 

@@ -4,7 +4,7 @@
 
 #include "navigation/hand_off.h"
 
-namespace zentario {
+namespace zentario::navigation {
 namespace {
 
 using host::NavigationDecision;
@@ -74,4 +74,4 @@ NavigationVerdict NavigationPolicy::decide(const url::Url& target) const {
   return {NavigationDecision::Cancel, navigation::hand_off_text(target)};
 }
 
-}  // namespace zentario
+}  // namespace zentario::navigation

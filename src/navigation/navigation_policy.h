@@ -16,7 +16,7 @@
 #include "host/web_view.h"
 #include "url/url.h"
 
-namespace zentario {
+namespace zentario::navigation {
 
 class NavigationPolicy {
  public:
@@ -52,4 +52,4 @@ class NavigationPolicy {
 // bytes read as UTF-8 with each invalid sequence replaced by U+FFFD.
 std::string external_open_target(std::string_view request_text);
 
-}  // namespace zentario
+}  // namespace zentario::navigation

@@ -8,6 +8,7 @@
 #include <random>
 #include <utility>
 
+#include "base/log.h"
 #include "bridge/record_reader.h"
 #include "notifications/action_types.h"
 #include "notifications/listener_list.h"
@@ -102,7 +103,7 @@ void NotificationModule::State::notify(const bridge::Arguments& args,
                               {"notification", record}};
         self->listeners.deliver(kActionPerformed, payload);
       } catch (const std::exception& error) {
-        std::fprintf(stderr, "zentario: a notification's click was lost: %s\n", error.what());
+        log_line(std::string("a notification's click was lost: ") + error.what());
       }
     };
   }

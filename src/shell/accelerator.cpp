@@ -5,7 +5,7 @@
 #include <cctype>
 #include <vector>
 
-namespace zentario::modules {
+namespace zentario::shell {
 namespace {
 
 std::string lower(std::string_view text) {
@@ -84,4 +84,4 @@ Expected<Accelerator> parse_accelerator(std::string_view text) {
   return accelerator;
 }
 
-}  // namespace zentario::modules
+}  // namespace zentario::shell

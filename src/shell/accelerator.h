@@ -6,7 +6,7 @@
 
 #include "base/expected.h"
 
-namespace zentario::modules {
+namespace zentario::shell {
 
 struct Accelerator {
   bool control = false;  // CmdOrCtrl, Ctrl, Control, CommandOrControl
@@ -19,4 +19,4 @@ struct Accelerator {
 // Modifiers in any order and case, one key last, joined by '+'.
 Expected<Accelerator> parse_accelerator(std::string_view text);
 
-}  // namespace zentario::modules
+}  // namespace zentario::shell

@@ -4,7 +4,7 @@
 
 #include "shell/command_table.h"
 
-namespace zentario::modules {
+namespace zentario::shell {
 
 bool AppModule::handle(bridge::Invocation& call) {
   // Facts about the application, read from its info.
@@ -57,4 +57,4 @@ Expected<bridge::Json> AppModule::remove_listener(const bridge::Invocation& call
   return bridge::Json(nullptr);
 }
 
-}  // namespace zentario::modules
+}  // namespace zentario::shell

@@ -10,7 +10,7 @@
 
 #include "bridge/module.h"
 
-namespace zentario::modules {
+namespace zentario::shell {
 
 struct AppInfo {
   std::string name;        // product name, "ZENTARIO AI"
@@ -44,4 +44,4 @@ class AppModule final : public bridge::Module {
   std::map<std::uint32_t, Listener> listeners_;
 };
 
-}  // namespace zentario::modules
+}  // namespace zentario::shell

@@ -12,7 +12,7 @@
 
 #include "bridge/module.h"
 
-namespace zentario::modules {
+namespace zentario::shell {
 
 template <typename Module>
 using CommandHandler = std::function<void(Module&, const bridge::Invocation&)>;
@@ -54,4 +54,4 @@ bool run_command(const CommandTable<Module>& table, Module& module,
   return true;
 }
 
-}  // namespace zentario::modules
+}  // namespace zentario::shell

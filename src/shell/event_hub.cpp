@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace zentario::modules {
+namespace zentario::shell {
 namespace {
 
 bool target_matches(const EventTarget& to, const EventTarget& listener) {
@@ -101,4 +101,4 @@ void EventHub::deliver(std::string_view event, const bridge::Json& payload, cons
   }
 }
 
-}  // namespace zentario::modules
+}  // namespace zentario::shell

@@ -11,7 +11,7 @@
 
 #include "bridge/module.h"
 
-namespace zentario::modules {
+namespace zentario::shell {
 
 // Whom an event is for, or whom a listener listens as. An empty label with
 // kind Any means everyone.
@@ -50,4 +50,4 @@ class EventHub {
   std::uint32_t next_id_ = 1;
 };
 
-}  // namespace zentario::modules
+}  // namespace zentario::shell

@@ -4,7 +4,7 @@
 
 #include "shell/command_table.h"
 
-namespace zentario::modules {
+namespace zentario::shell {
 
 using bridge::Json;
 
@@ -77,4 +77,4 @@ Expected<Json> EventModule::emit_to(const bridge::Invocation& call) {
   return Json(nullptr);
 }
 
-}  // namespace zentario::modules
+}  // namespace zentario::shell

@@ -6,7 +6,7 @@
 #include "bridge/module.h"
 #include "shell/event_hub.h"
 
-namespace zentario::modules {
+namespace zentario::shell {
 
 class EventModule : public bridge::Module {
  public:
@@ -23,4 +23,4 @@ class EventModule : public bridge::Module {
   std::shared_ptr<EventHub> hub_;
 };
 
-}  // namespace zentario::modules
+}  // namespace zentario::shell

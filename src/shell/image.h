@@ -10,7 +10,7 @@
 #include "base/expected.h"
 #include "shell/resource_table.h"
 
-namespace zentario::modules {
+namespace zentario::shell {
 
 struct Image : Resource {
   std::uint32_t width = 0;
@@ -23,4 +23,4 @@ struct Image : Resource {
 // Decodes PNG, JPEG and ICO (and whatever else the system's decoder knows).
 Expected<Image> decode_image(std::string_view bytes);
 
-}  // namespace zentario::modules
+}  // namespace zentario::shell

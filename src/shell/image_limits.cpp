@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace zentario::modules {
+namespace zentario::shell {
 
 Expected<void> check_image_size(std::uint64_t width, std::uint64_t height) {
   // Each side is checked first, so the product below cannot overflow.
@@ -15,4 +15,4 @@ Expected<void> check_image_size(std::uint64_t width, std::uint64_t height) {
                     " MiB of RGBA pixels are taken");
 }
 
-}  // namespace zentario::modules
+}  // namespace zentario::shell

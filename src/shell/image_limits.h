@@ -7,7 +7,7 @@
 
 #include "base/expected.h"
 
-namespace zentario::modules {
+namespace zentario::shell {
 
 inline constexpr std::uint64_t kMaxImageSide = 16384;               // pixels
 inline constexpr std::uint64_t kMaxImagePixelBytes = 256ull << 20;  // straight RGBA
@@ -16,4 +16,4 @@ inline constexpr std::uint64_t kMaxImageFileBytes = 64ull << 20;    // encoded, 
 // An error text when an image of this size is over the limits.
 Expected<void> check_image_size(std::uint64_t width, std::uint64_t height);
 
-}  // namespace zentario::modules
+}  // namespace zentario::shell

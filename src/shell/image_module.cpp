@@ -9,7 +9,7 @@
 #include "shell/regular_file.h"
 #include "shell/resources_module.h"
 
-namespace zentario::modules {
+namespace zentario::shell {
 namespace {
 
 using bridge::Json;
@@ -122,4 +122,4 @@ Expected<Json> ImageModule::size(const bridge::Invocation& call) {
   return Json{{"width", image->width}, {"height", image->height}};
 }
 
-}  // namespace zentario::modules
+}  // namespace zentario::shell

@@ -8,7 +8,7 @@
 #include "bridge/module.h"
 #include "shell/resource_table.h"
 
-namespace zentario::modules {
+namespace zentario::shell {
 
 class ImageModule : public bridge::Module {
  public:
@@ -28,4 +28,4 @@ class ImageModule : public bridge::Module {
   bridge::TaskRunner& workers_;
 };
 
-}  // namespace zentario::modules
+}  // namespace zentario::shell

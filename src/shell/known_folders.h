@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace zentario::modules {
+namespace zentario::shell {
 
 enum class KnownFolder {
   Home,
@@ -34,4 +34,4 @@ std::optional<std::string> known_folder_path(KnownFolder folder);
 // The folder of the running executable.
 std::optional<std::string> executable_folder();
 
-}  // namespace zentario::modules
+}  // namespace zentario::shell

@@ -5,7 +5,7 @@
 #include <unordered_set>
 #include <utility>
 
-namespace zentario::modules {
+namespace zentario::shell {
 namespace {
 
 constexpr std::array<std::pair<std::string_view, MenuKind>, 6> kKinds = {{
@@ -137,4 +137,4 @@ Expected<void> check_menu_size(const MenuEntry& menu) {
   return {};
 }
 
-}  // namespace zentario::modules
+}  // namespace zentario::shell

@@ -14,7 +14,7 @@
 #include "shell/image.h"
 #include "shell/resource_table.h"
 
-namespace zentario::modules {
+namespace zentario::shell {
 
 enum class MenuKind { Menu, Submenu, MenuItem, Check, Icon, Predefined };
 
@@ -63,4 +63,4 @@ Expected<void> check_menu_size(const MenuEntry& menu);
 // The predefined items pages may ask for, and the text each shows.
 std::optional<std::string> predefined_item_text(std::string_view name);
 
-}  // namespace zentario::modules
+}  // namespace zentario::shell

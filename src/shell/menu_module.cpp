@@ -11,7 +11,7 @@
 #include "shell/command_table.h"
 #include "shell/resources_module.h"
 
-namespace zentario::modules {
+namespace zentario::shell {
 
 using bridge::Json;
 
@@ -418,4 +418,4 @@ Expected<Json> MenuModule::set_as_window_menu(const bridge::Arguments& args,
   return previous ? Json::array({previous->rid, previous->id}) : Json(nullptr);
 }
 
-}  // namespace zentario::modules
+}  // namespace zentario::shell

@@ -14,7 +14,7 @@
 #include "shell/menu_presenter.h"
 #include "shell/resource_table.h"
 
-namespace zentario::modules {
+namespace zentario::shell {
 
 inline constexpr std::string_view kMenuEvent = "zentario://menu-event";
 
@@ -77,4 +77,4 @@ class MenuModule : public bridge::Module {
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-}  // namespace zentario::modules
+}  // namespace zentario::shell

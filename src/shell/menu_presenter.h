@@ -11,7 +11,7 @@
 #include "shell/menu_model.h"
 #include "shell/window_backend.h"
 
-namespace zentario::modules {
+namespace zentario::shell {
 
 // Called with the activated entry (user-interface thread).
 using MenuActivation = std::function<void(const std::shared_ptr<MenuEntry>&)>;
@@ -29,4 +29,4 @@ class MenuPresenter {
   virtual void refresh() = 0;
 };
 
-}  // namespace zentario::modules
+}  // namespace zentario::shell

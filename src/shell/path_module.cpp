@@ -8,7 +8,7 @@
 #include "base/files.h"
 #include "shell/known_folders.h"
 
-namespace zentario::modules {
+namespace zentario::shell {
 namespace {
 
 using bridge::Json;
@@ -147,4 +147,4 @@ Expected<Json> PathModule::is_absolute(const bridge::Invocation& call) {
   return Json(rules_.is_absolute(*path));
 }
 
-}  // namespace zentario::modules
+}  // namespace zentario::shell

@@ -8,7 +8,7 @@
 #include "shell/command_table.h"
 #include "shell/path_rules.h"
 
-namespace zentario::modules {
+namespace zentario::shell {
 
 class PathModule : public bridge::Module {
  public:
@@ -31,4 +31,4 @@ class PathModule : public bridge::Module {
   PathRules rules_;
 };
 
-}  // namespace zentario::modules
+}  // namespace zentario::shell

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-namespace zentario::modules {
+namespace zentario::shell {
 
 PathFlavor native_path_flavor() {
 #ifdef _WIN32
@@ -197,4 +197,4 @@ std::string PathRules::extname(std::string_view path) const {
   return base.substr(dot);
 }
 
-}  // namespace zentario::modules
+}  // namespace zentario::shell

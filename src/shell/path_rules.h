@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zentario::modules {
+namespace zentario::shell {
 
 enum class PathFlavor { Posix, Windows };
 
@@ -46,4 +46,4 @@ class PathRules {
   PathFlavor flavor_;
 };
 
-}  // namespace zentario::modules
+}  // namespace zentario::shell

@@ -8,9 +8,9 @@
 #include "shell/menu_presenter.h"
 #include "shell/window_backend.h"
 
-namespace zentario::modules {
+namespace zentario::shell {
 
 std::shared_ptr<WindowBackend> make_window_backend(host::NativeWindow* window);
 std::shared_ptr<MenuPresenter> make_menu_presenter(host::NativeWindow* window);
 
-}  // namespace zentario::modules
+}  // namespace zentario::shell

@@ -8,9 +8,9 @@
 
 #include "base/expected.h"
 
-namespace zentario::modules {
+namespace zentario::shell {
 
 // The whole file (path in UTF-8), or an error text naming the path.
 Expected<std::string> read_regular_file(const std::string& path, std::uint64_t max_bytes);
 
-}  // namespace zentario::modules
+}  // namespace zentario::shell

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-namespace zentario::modules {
+namespace zentario::shell {
 
 Expected<ResourceTable::Id> ResourceTable::add(std::shared_ptr<Resource> resource) {
   const std::size_t size = resource->bytes();
@@ -78,4 +78,4 @@ std::shared_ptr<Resource> ResourceTable::find(Id id) const {
   return found == resources_.end() ? nullptr : found->second.resource;
 }
 
-}  // namespace zentario::modules
+}  // namespace zentario::shell

@@ -17,7 +17,7 @@
 
 #include "base/expected.h"
 
-namespace zentario::modules {
+namespace zentario::shell {
 
 class Resource {
  public:
@@ -64,4 +64,4 @@ class ResourceTable {
   Id next_id_ = 1;
 };
 
-}  // namespace zentario::modules
+}  // namespace zentario::shell

@@ -4,7 +4,7 @@
 
 #include "shell/command_table.h"
 
-namespace zentario::modules {
+namespace zentario::shell {
 
 std::string unknown_resource_error(std::uint32_t rid) {
   return "resource id " + std::to_string(rid) + " is invalid";
@@ -24,4 +24,4 @@ Expected<bridge::Json> ResourcesModule::close(const bridge::Invocation& call) {
   return bridge::Json(nullptr);
 }
 
-}  // namespace zentario::modules
+}  // namespace zentario::shell

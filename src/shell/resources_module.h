@@ -6,7 +6,7 @@
 #include "bridge/module.h"
 #include "shell/resource_table.h"
 
-namespace zentario::modules {
+namespace zentario::shell {
 
 class ResourcesModule : public bridge::Module {
  public:
@@ -24,4 +24,4 @@ class ResourcesModule : public bridge::Module {
 // The text for a number that names no resource (or one of another kind).
 std::string unknown_resource_error(std::uint32_t rid);
 
-}  // namespace zentario::modules
+}  // namespace zentario::shell

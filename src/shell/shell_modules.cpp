@@ -8,7 +8,7 @@
 #include "shell/webview_module.h"
 #include "shell/window_module.h"
 
-namespace zentario::modules {
+namespace zentario::shell {
 
 using bridge::Json;
 
@@ -78,4 +78,4 @@ void emit_drag_event(EventHub& events, const host::DragEvent& drag) {
   }
 }
 
-}  // namespace zentario::modules
+}  // namespace zentario::shell

@@ -12,7 +12,7 @@
 #include "shell/resource_table.h"
 #include "shell/window_slot.h"
 
-namespace zentario::modules {
+namespace zentario::shell {
 
 // Names of the events the host itself emits.
 inline constexpr std::string_view kDragEnterEvent = "zentario://drag-enter";
@@ -41,4 +41,4 @@ ShellModules make_shell_modules(const std::string& application_identifier,
 // Hands a file drop over the window to page listeners.
 void emit_drag_event(EventHub& events, const host::DragEvent& drag);
 
-}  // namespace zentario::modules
+}  // namespace zentario::shell

@@ -3,7 +3,7 @@
 #include "shell/command_table.h"
 #include "shell/window_module.h"
 
-namespace zentario::modules {
+namespace zentario::shell {
 
 using bridge::Json;
 
@@ -37,4 +37,4 @@ Expected<Json> WebviewModule::size(const bridge::Invocation&) {
 // and says so with false (nothing was toggled).
 Expected<Json> WebviewModule::toggle_devtools(const bridge::Invocation&) { return Json(false); }
 
-}  // namespace zentario::modules
+}  // namespace zentario::shell

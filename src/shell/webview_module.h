@@ -6,7 +6,7 @@
 #include "bridge/module.h"
 #include "shell/window_backend.h"
 
-namespace zentario::modules {
+namespace zentario::shell {
 
 class WebviewModule : public bridge::Module {
  public:
@@ -23,4 +23,4 @@ class WebviewModule : public bridge::Module {
   std::shared_ptr<WindowBackend> window_;
 };
 
-}  // namespace zentario::modules
+}  // namespace zentario::shell

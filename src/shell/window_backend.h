@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace zentario::modules {
+namespace zentario::shell {
 
 struct PhysicalPosition {
   int x = 0;
@@ -76,4 +76,4 @@ class WindowBackend {
   virtual void on_change(std::function<void(WindowChange)> listener) = 0;
 };
 
-}  // namespace zentario::modules
+}  // namespace zentario::shell

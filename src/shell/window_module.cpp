@@ -5,7 +5,7 @@
 
 #include "shell/command_table.h"
 
-namespace zentario::modules {
+namespace zentario::shell {
 
 using bridge::Json;
 
@@ -109,4 +109,4 @@ const CommandTable<WindowModule>& commands() {
 
 bool WindowModule::handle(bridge::Invocation& call) { return run_command(commands(), *this, call); }
 
-}  // namespace zentario::modules
+}  // namespace zentario::shell

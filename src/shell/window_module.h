@@ -7,7 +7,7 @@
 #include "bridge/module.h"
 #include "shell/window_backend.h"
 
-namespace zentario::modules {
+namespace zentario::shell {
 
 bridge::Json to_json(const PhysicalPosition& position);
 bridge::Json to_json(const PhysicalSize& size);
@@ -24,4 +24,4 @@ class WindowModule : public bridge::Module {
   std::shared_ptr<WindowBackend> window_;
 };
 
-}  // namespace zentario::modules
+}  // namespace zentario::shell

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace zentario::modules {
+namespace zentario::shell {
 
 void WindowSlot::attach(std::shared_ptr<WindowBackend> window,
                         std::shared_ptr<MenuPresenter> menus) {
@@ -33,4 +33,4 @@ void WindowSlot::set_window_menu(const std::shared_ptr<MenuEntry>& menu, MenuAct
   }
 }
 
-}  // namespace zentario::modules
+}  // namespace zentario::shell

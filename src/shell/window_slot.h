@@ -9,7 +9,7 @@
 #include "shell/menu_presenter.h"
 #include "shell/window_backend.h"
 
-namespace zentario::modules {
+namespace zentario::shell {
 
 class WindowSlot : public WindowBackend, public MenuPresenter {
  public:
@@ -76,4 +76,4 @@ class WindowSlot : public WindowBackend, public MenuPresenter {
   MenuActivation pending_activate_;
 };
 
-}  // namespace zentario::modules
+}  // namespace zentario::shell

@@ -8,7 +8,7 @@
 #include "fakes.h"
 #include "shell/app_module.h"
 
-namespace zentario::modules {
+namespace zentario::shell {
 namespace {
 
 using bridge::Answer;
@@ -77,4 +77,4 @@ TEST_F(AppModuleTest, ListenersAreRegisteredAndRemoved) {
 }
 
 }  // namespace
-}  // namespace zentario::modules
+}  // namespace zentario::shell

@@ -12,7 +12,7 @@
 #include "navigation/navigation_policy.h"
 #include "url/idna.h"
 
-namespace zentario {
+namespace zentario::navigation {
 namespace {
 
 using host::NavigationDecision;
@@ -203,7 +203,7 @@ TEST(NavigationPolicy, HandsOnAddressesAsOneCommandLineArgument) {
 }
 
 TEST(NavigationPolicy, HandOffSchemesAreOneList) {
-  EXPECT_EQ(navigation::hand_off_schemes_json(), R"(["http:","https:","mailto:","tel:"])");
+  EXPECT_EQ(hand_off_schemes_json(), R"(["http:","https:","mailto:","tel:"])");
   for (const auto scheme : navigation::kHandOffSchemes) {
     EXPECT_TRUE(navigation::is_hand_off_scheme(scheme));
   }
@@ -211,7 +211,7 @@ TEST(NavigationPolicy, HandOffSchemesAreOneList) {
   EXPECT_FALSE(navigation::is_hand_off_scheme("HTTP"));  // parsed schemes are lower case
   // The window's script gets the same list, and nothing left unfilled.
   const std::string script = navigation::desktop_bridge_script();
-  EXPECT_NE(script.find("= " + navigation::hand_off_schemes_json() + ";"), std::string::npos);
+  EXPECT_NE(script.find("= " + hand_off_schemes_json() + ";"), std::string::npos);
   EXPECT_EQ(script.find("__TEMPLATE_"), std::string::npos);
 }
 
@@ -260,4 +260,4 @@ TEST(NavigationPolicy, BuildSettingsAllowTheApplicationAddress) {
 }
 
 }  // namespace
-}  // namespace zentario
+}  // namespace zentario::navigation

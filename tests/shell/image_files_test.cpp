@@ -14,7 +14,7 @@
 #include "shell/image_limits.h"
 #include "shell/image_module.h"
 
-namespace zentario::modules {
+namespace zentario::shell {
 namespace {
 
 using bridge::Json;
@@ -80,4 +80,4 @@ TEST(ImageFiles, OnlyRegularFilesWithinTheLimitAreRead) {
 }
 
 }  // namespace
-}  // namespace zentario::modules
+}  // namespace zentario::shell

@@ -14,7 +14,7 @@
 #include "module_harness.h"
 #include "shell/image_module.h"
 
-namespace zentario::modules {
+namespace zentario::shell {
 namespace {
 
 using bridge::Json;
@@ -58,4 +58,4 @@ TEST(ImageFiles, NonAsciiNamesAreReadAndPipesRefused) {
 }
 
 }  // namespace
-}  // namespace zentario::modules
+}  // namespace zentario::shell

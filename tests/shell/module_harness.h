@@ -12,7 +12,7 @@
 #include "bridge/channel.h"
 #include "bridge/module.h"
 
-namespace zentario::modules::testing {
+namespace zentario::shell::testing {
 
 class RecordingWebView : public host::WebView {
  public:
@@ -75,4 +75,4 @@ inline std::string error_of(const std::optional<bridge::Answer>& answer) {
   return answer->value.is_string() ? answer->value.get<std::string>() : answer->value.dump();
 }
 
-}  // namespace zentario::modules::testing
+}  // namespace zentario::shell::testing

@@ -18,7 +18,7 @@
 #include "shell/webview_module.h"
 #include "shell/window_module.h"
 
-namespace zentario::modules {
+namespace zentario::shell {
 namespace {
 
 using bridge::Json;
@@ -624,4 +624,4 @@ TEST(PathModule, AnswersWithThePlatformRulesAndArgumentTexts) {
 }
 
 }  // namespace
-}  // namespace zentario::modules
+}  // namespace zentario::shell

@@ -5,7 +5,7 @@
 
 #include "shell/path_rules.h"
 
-namespace zentario::modules {
+namespace zentario::shell {
 namespace {
 
 struct Case {
@@ -91,4 +91,4 @@ TEST(PathRules, Components) {
 }
 
 }  // namespace
-}  // namespace zentario::modules
+}  // namespace zentario::shell

@@ -94,9 +94,9 @@ TEST(ShellModulesInTheWindow, EveryGrantedCommandAnswersFromTheRealWindow) {
   std::vector<std::unique_ptr<bridge::Module>> modules;
   modules.push_back(
       notifications::NotificationModule::create("ZENTARIO AI", "ai.zentario.desktop", workers));
-  modules.push_back(std::make_unique<modules::AppModule>(
-      modules::AppInfo{"ZENTARIO AI", "1.0.1", "ai.zentario.desktop", std::nullopt}));
-  auto shell = modules::make_shell_modules("ai.zentario.desktop", workers);
+  modules.push_back(std::make_unique<shell::AppModule>(
+      shell::AppInfo{"ZENTARIO AI", "1.0.1", "ai.zentario.desktop", std::nullopt}));
+  auto shell = shell::make_shell_modules("ai.zentario.desktop", workers);
   for (auto& module : shell.modules) modules.push_back(std::move(module));
 
   auto front_end = url::Url::parse(origin + "/");
@@ -134,7 +134,7 @@ TEST(ShellModulesInTheWindow, EveryGrantedCommandAnswersFromTheRealWindow) {
   ASSERT_TRUE(view) << view.error();
   host::NativeWindow* native = (*engine)->native_main_window();
   ASSERT_NE(native, nullptr);
-  shell.window->attach(modules::make_window_backend(native), modules::make_menu_presenter(native));
+  shell.window->attach(shell::make_window_backend(native), shell::make_menu_presenter(native));
 
   ASSERT_TRUE(pump_until([&] { return reports.count("results") != 0; }))
       << "the page never reported";

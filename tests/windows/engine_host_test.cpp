@@ -352,9 +352,9 @@ TEST_F(EngineHostTest, APageProcessThatFailsIsReloadedOnceThenTheBuiltInPageShow
 // and none once the page has reloaded.
 TEST_F(EngineHostTest, ListenersOfADocumentGetNoPushesAfterAReload) {
   constexpr char kKey[] = "engine-host-test-key";
-  auto hub = std::make_shared<zentario::modules::EventHub>();
+  auto hub = std::make_shared<zentario::shell::EventHub>();
   std::vector<std::unique_ptr<zentario::bridge::Module>> modules;
-  modules.push_back(std::make_unique<zentario::modules::EventModule>(hub));
+  modules.push_back(std::make_unique<zentario::shell::EventModule>(hub));
   auto access = zentario::config::make_access_list("app.example");
   ASSERT_TRUE(access) << access.error();
   zentario::bridge::Bridge bridge(std::move(*access), kKey, *zentario::url::Url::parse(kAddress),

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "base/windows/com_object.h"
 #include "base/windows/com_ptr.h"
-#include "host/windows/com_object.h"
 #include "host/windows/file_drop.h"
 
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
@@ -23,8 +23,8 @@ namespace {
 
 using zentario::host::DragEvent;
 using zentario::host::DragEventKind;
-using zentario::host::windows::ComObject;
 using zentario::host::windows::DropTargetInterface;
+using zentario::windows::ComObject;
 using zentario::windows::ComPtr;
 
 struct DataObjectInterface : IDataObject {

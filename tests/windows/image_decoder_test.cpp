@@ -9,7 +9,7 @@
 
 #include "shell/image.h"
 
-namespace zentario::modules {
+namespace zentario::shell {
 namespace {
 
 using ::testing::ElementsAreArray;
@@ -43,4 +43,4 @@ TEST(ImageDecoder, RefusesBytesThatAreNoImage) {
 }
 
 }  // namespace
-}  // namespace zentario::modules
+}  // namespace zentario::shell

@@ -12,7 +12,7 @@
 #include "base/windows/system_error.h"
 #include "shell/known_folders.h"
 
-namespace zentario::modules {
+namespace zentario::shell {
 namespace {
 
 std::string shell_path(REFKNOWNFOLDERID id) {
@@ -106,4 +106,4 @@ TEST(KnownFolders, PathsOutsideAsciiComeBackAsUtf8) {
 }
 
 }  // namespace
-}  // namespace zentario::modules
+}  // namespace zentario::shell

@@ -21,7 +21,7 @@
 #include "shell/resource_table.h"
 #include "ui_test_support.h"
 
-namespace zentario::modules {
+namespace zentario::shell {
 namespace {
 
 using ::testing::ElementsAre;
@@ -251,4 +251,4 @@ TEST_F(Win32MenuPresenter, PopupOpensAfterTheCallAndCallsGoOnWhileItIsOpen) {
 }
 
 }  // namespace
-}  // namespace zentario::modules
+}  // namespace zentario::shell

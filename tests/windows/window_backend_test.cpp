@@ -12,7 +12,7 @@
 #include "shell/platform_backends.h"
 #include "ui_test_support.h"
 
-namespace zentario::modules {
+namespace zentario::shell {
 namespace {
 
 using ::testing::ElementsAre;
@@ -56,4 +56,4 @@ TEST(Win32WindowBackend, FocusAndBlurFollowTheWindowsActivation) {
 }
 
 }  // namespace
-}  // namespace zentario::modules
+}  // namespace zentario::shell

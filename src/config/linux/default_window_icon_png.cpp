@@ -4,28 +4,20 @@
 
 #include <memory>
 
+#include "base/linux/glib_ptr.h"
 #include "config/default_window_icon.h"
 #include "zentario_config_embedded.h"
 
 namespace zentario::config {
-namespace {
-
-struct GObjectUnref {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
-template <typename T>
-using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
-
-}  // namespace
 
 std::optional<DefaultWindowIcon> load_default_window_icon() {
   const auto& png = embedded::application_icon_png;
-  GObjectPtr<GInputStream> stream(
+  glib::ObjectPtr<GInputStream> stream(
       g_memory_input_stream_new_from_data(png.data(), static_cast<gssize>(png.size()), nullptr));
-  GObjectPtr<GdkPixbuf> decoded(gdk_pixbuf_new_from_stream(stream.get(), nullptr, nullptr));
+  glib::ObjectPtr<GdkPixbuf> decoded(gdk_pixbuf_new_from_stream(stream.get(), nullptr, nullptr));
   if (!decoded) return std::nullopt;
   // Always four channels, so every row reads the same way.
-  GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_add_alpha(decoded.get(), FALSE, 0, 0, 0));
+  glib::ObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_add_alpha(decoded.get(), FALSE, 0, 0, 0));
   if (!pixbuf || gdk_pixbuf_get_bits_per_sample(pixbuf.get()) != 8) return std::nullopt;
 
   const int width = gdk_pixbuf_get_width(pixbuf.get());

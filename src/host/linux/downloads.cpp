@@ -6,6 +6,7 @@
 #include <exception>
 #include <utility>
 
+#include "base/log.h"
 #include "host/download.h"
 #include "host/download_text.h"
 
@@ -53,8 +54,8 @@ DownloadFailure failure_of(const GError* error) {
 // handlers are its own static members, so they reach the owner's workings.
 struct WebKitDownloads::Transfer {
   WebKitDownloads* owner = nullptr;
-  GObjectPtr<WebKitDownload> download;
-  GObjectPtr<GtkFileChooserNative> chooser;
+  glib::ObjectPtr<WebKitDownload> download;
+  glib::ObjectPtr<GtkFileChooserNative> chooser;
   std::string name;
   std::string path;
   bool chosen = false;  // a destination was set: the transfer runs
@@ -64,7 +65,7 @@ struct WebKitDownloads::Transfer {
   std::string detail;
 
   Transfer(WebKitDownloads* owner_, WebKitDownload* download_)
-      : owner(owner_), download(retain(download_)) {
+      : owner(owner_), download(glib::retain(download_)) {
     g_signal_connect(download_, "decide-destination", G_CALLBACK(on_decide_destination), this);
     g_signal_connect(download_, "received-data", G_CALLBACK(on_received_data), this);
     g_signal_connect(download_, "failed", G_CALLBACK(on_failed), this);
@@ -100,16 +101,16 @@ struct WebKitDownloads::Transfer {
       webkit_download_cancel(transfer.download.get());
       return;
     }
-    auto file = adopt(gtk_file_chooser_get_file(GTK_FILE_CHOOSER(dialog)));
-    GMallocPtr<char> path(file ? g_file_get_path(file.get()) : nullptr);
-    GMallocPtr<char> uri(file ? g_file_get_uri(file.get()) : nullptr);
+    auto file = glib::adopt(gtk_file_chooser_get_file(GTK_FILE_CHOOSER(dialog)));
+    glib::MallocPtr<char> path(file ? g_file_get_path(file.get()) : nullptr);
+    glib::MallocPtr<char> uri(file ? g_file_get_uri(file.get()) : nullptr);
     if (!path || !uri) {
       transfer.cancelled = true;
       webkit_download_cancel(transfer.download.get());
       return;
     }
-    GMallocPtr<char> base(g_file_get_basename(file.get()));
-    GMallocPtr<char> display(g_filename_display_name(base.get()));
+    glib::MallocPtr<char> base(g_file_get_basename(file.get()));
+    glib::MallocPtr<char> display(g_filename_display_name(base.get()));
     transfer.name = display.get();
     transfer.path = path.get();
     transfer.chosen = true;
@@ -155,7 +156,7 @@ struct WebKitDownloads::Transfer {
 };
 
 WebKitDownloads::WebKitDownloads(WebKitWebContext* context, GtkWindow* window, GtkWebView* web_view)
-    : context_(retain(context)), window_(window), web_view_(web_view) {
+    : context_(glib::retain(context)), window_(window), web_view_(web_view) {
   started_handler_ = g_signal_connect(context, "download-started", G_CALLBACK(on_started), this);
 }
 
@@ -176,7 +177,7 @@ void WebKitDownloads::on_started(WebKitWebContext* /*context*/, WebKitDownload* 
 }
 
 void WebKitDownloads::ask_destination(Transfer& transfer) {
-  transfer.chooser = adopt(gtk_file_chooser_native_new(
+  transfer.chooser = glib::adopt(gtk_file_chooser_native_new(
       "Save Download", window_, GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", "_Cancel"));
   auto* chooser = GTK_FILE_CHOOSER(transfer.chooser.get());
   gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
@@ -207,9 +208,9 @@ void WebKitDownloads::finish(Transfer& transfer) {
   try {
     report(outcome);
   } catch (const std::exception& error) {
-    g_warning("download report failed: %s", error.what());
+    log_line(std::string("download report failed: ") + error.what());
   } catch (...) {
-    g_warning("download report failed");
+    log_line("download report failed");
   }
 }
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "host/linux/gobject_ptr.h"
+#include "base/linux/glib_ptr.h"
 #include "host/linux/web_view.h"
 
 namespace zentario::host::linux {
@@ -38,7 +38,7 @@ class WebKitDownloads {
   void finish(Transfer& transfer);
   void show_progress();
 
-  GObjectPtr<WebKitWebContext> context_;
+  glib::ObjectPtr<WebKitWebContext> context_;
   gulong started_handler_ = 0;
   GtkWindow* window_;
   GtkWebView* web_view_;

@@ -6,14 +6,14 @@
 
 namespace zentario::host::linux {
 
-Expected<GObjectPtr<GTlsCertificate>> load_certificate(const std::filesystem::path& pem_file) {
+Expected<glib::ObjectPtr<GTlsCertificate>> load_certificate(const std::filesystem::path& pem_file) {
   GError* error = nullptr;
   GTlsCertificate* certificate = g_tls_certificate_new_from_file(pem_file.c_str(), &error);
   if (certificate == nullptr) {
-    GErrorPtr owned(error);
+    glib::ErrorPtr owned(error);
     return make_error(owned->message);
   }
-  return adopt(certificate);
+  return glib::adopt(certificate);
 }
 
 std::vector<std::string> preferred_languages(const char* const* locale_names) {
@@ -39,11 +39,11 @@ std::filesystem::path context_profile_folder(WebKitWebContext* context) {
   return folder != nullptr ? std::filesystem::path(folder) : std::filesystem::path();
 }
 
-GObjectPtr<WebKitWebContext> create_web_context(const std::filesystem::path& profile_folder,
-                                                const TrustedHostCertificate* trusted) {
+glib::ObjectPtr<WebKitWebContext> create_web_context(const std::filesystem::path& profile_folder,
+                                                     const TrustedHostCertificate* trusted) {
   const std::string data = (profile_folder / "data").string();
   const std::string cache = (profile_folder / "cache").string();
-  auto manager = adopt(WEBKIT_WEBSITE_DATA_MANAGER(webkit_website_data_manager_new(
+  auto manager = glib::adopt(WEBKIT_WEBSITE_DATA_MANAGER(webkit_website_data_manager_new(
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr)));
   webkit_website_data_manager_set_itp_enabled(manager.get(), TRUE);
   // Without this the engine keeps cookies in memory only.
@@ -52,7 +52,7 @@ GObjectPtr<WebKitWebContext> create_web_context(const std::filesystem::path& pro
       webkit_website_data_manager_get_cookie_manager(manager.get()), cookies.c_str(),
       WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
 
-  auto context = adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
+  auto context = glib::adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
   std::vector<std::string> languages = preferred_languages(g_get_language_names());
   if (!languages.empty()) {
     std::vector<const char*> list;

@@ -9,17 +9,17 @@
 #include <vector>
 
 #include "base/expected.h"
-#include "host/linux/gobject_ptr.h"
+#include "base/linux/glib_ptr.h"
 
 namespace zentario::host::linux {
 
 struct TrustedHostCertificate {
   std::string host;
-  GObjectPtr<GTlsCertificate> certificate;
+  glib::ObjectPtr<GTlsCertificate> certificate;
 };
 
 // Loads a PEM certificate; fails with GLib's error text.
-Expected<GObjectPtr<GTlsCertificate>> load_certificate(const std::filesystem::path& pem_file);
+Expected<glib::ObjectPtr<GTlsCertificate>> load_certificate(const std::filesystem::path& pem_file);
 
 // The user's preferred languages in the engine's form ("en-US"), most
 // preferred first, from GLib's list of locale names ("en_US.UTF-8", "en",
@@ -29,7 +29,7 @@ std::vector<std::string> preferred_languages(const char* const* locale_names);
 // The profile folder a context made by create_web_context keeps its data in.
 std::filesystem::path context_profile_folder(WebKitWebContext* context);
 
-GObjectPtr<WebKitWebContext> create_web_context(const std::filesystem::path& profile_folder,
-                                                const TrustedHostCertificate* trusted);
+glib::ObjectPtr<WebKitWebContext> create_web_context(const std::filesystem::path& profile_folder,
+                                                     const TrustedHostCertificate* trusted);
 
 }  // namespace zentario::host::linux

@@ -20,8 +20,6 @@ namespace zentario::host {
 
 namespace {
 
-using linux::GObjectPtr;
-
 class GtkEngineHost final : public EngineHost {
  public:
   GtkEngineHost(EngineOptions options, RenderPath render_path,
@@ -90,7 +88,7 @@ class GtkEngineHost final : public EngineHost {
   GMainLoop* loop_;
   std::unique_ptr<linux::SingleInstance> instance_;
   std::string profile_;
-  GObjectPtr<WebKitWebContext> context_;
+  glib::ObjectPtr<WebKitWebContext> context_;
   std::unique_ptr<linux::MainWindow> window_;
   NativeWindow native_;
   bool window_closed_ = false;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "host/linux/gobject_ptr.h"
+#include "base/linux/glib_ptr.h"
 #include "host/linux/ui_dispatcher.h"
 #include "host/linux/web_view.h"
 
@@ -24,10 +24,10 @@ bool is_file_drag(GtkWidget* view, GdkDragContext* context) {
 
 std::vector<std::string> file_paths(GtkSelectionData* data) {
   std::vector<std::string> paths;
-  GMallocPtr<gchar*> uris(gtk_selection_data_get_uris(data));
+  glib::MallocPtr<gchar*> uris(gtk_selection_data_get_uris(data));
   if (!uris) return paths;
   for (gchar** uri = uris.get(); *uri != nullptr; ++uri) {
-    GMallocPtr<gchar> path(g_filename_from_uri(*uri, nullptr, nullptr));
+    glib::MallocPtr<gchar> path(g_filename_from_uri(*uri, nullptr, nullptr));
     if (path) paths.emplace_back(path.get());
     g_free(*uri);
   }

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/log.h"
 #include "host/linux/web_view.h"
 #include "host/navigation_hand_off.h"
 #include "host/recovery_page.h"
@@ -104,7 +105,7 @@ class Recovery {
 
   void show_page(LoadFailure failure, int http_status, bool retrying) {
     const FailureText text = describe_failure(failure, http_status, retrying);
-    std::fprintf(stderr, "zentario: showing the built-in page: %s\n", text.title.c_str());
+    log_line("showing the built-in page: " + text.title);
     const std::string page = render_recovery_page(text);
     // No base address: the page is about:blank, an origin with no rights
     // (the bridge treats it as remote, its own policy allows no requests).
@@ -137,7 +138,7 @@ class Recovery {
     if (address == nullptr || !is_recovery_action(address)) return FALSE;
     webkit_policy_decision_ignore(decision);
     auto* recovery = static_cast<Recovery*>(self);
-    if (recovery->machine_.failed()) std::fprintf(stderr, "zentario: trying again, as asked\n");
+    if (recovery->machine_.failed()) log_line("trying again, as asked");
     recovery->apply(recovery->machine_.try_again());
     return TRUE;
   }
@@ -167,8 +168,8 @@ class Recovery {
     const bool online = g_network_monitor_get_network_available(recovery->monitor_) != FALSE;
     const std::optional<LoadFailure> failure = classify_load_error(*error, online);
     if (!failure) return FALSE;
-    std::fprintf(stderr, "zentario: loading %s failed: %s\n",
-                 failing_address != nullptr ? failing_address : "", error->message);
+    log_line(std::string("loading ") + (failing_address != nullptr ? failing_address : "") +
+             " failed: " + error->message);
     if (is_network_address(failing_address)) recovery->address_ = failing_address;
     recovery->apply(recovery->machine_.load_failed(*failure));
     return TRUE;
@@ -182,8 +183,8 @@ class Recovery {
     // Still never proceeds: the engine then reports an ordinary failure.
     if (left_the_window(view, failing_address)) return FALSE;
     auto* recovery = static_cast<Recovery*>(self);
-    std::fprintf(stderr, "zentario: the certificate of %s is not trusted\n",
-                 failing_address != nullptr ? failing_address : "");
+    log_line(std::string("the certificate of ") +
+             (failing_address != nullptr ? failing_address : "") + " is not trusted");
     if (is_network_address(failing_address)) recovery->address_ = failing_address;
     recovery->apply(recovery->machine_.load_failed(LoadFailure::Certificate));
     return TRUE;
@@ -193,14 +194,14 @@ class Recovery {
                                     WebKitWebProcessTerminationReason reason, gpointer self) {
     // Ending it ourselves (a hung process) is handled where it is done.
     if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
-    std::fprintf(stderr, "zentario: the page's web process ended\n");
+    log_line("the page's web process ended");
     auto* recovery = static_cast<Recovery*>(self);
     recovery->process_ended(false);
   }
 
   static void on_responsive_changed(WebKitWebView* view, GParamSpec* /*property*/, gpointer self) {
     if (webkit_web_view_get_is_web_process_responsive(view)) return;
-    std::fprintf(stderr, "zentario: the page's web process stopped responding\n");
+    log_line("the page's web process stopped responding");
     auto* recovery = static_cast<Recovery*>(self);
     recovery->remember_current();
     webkit_web_view_terminate_web_process(view);

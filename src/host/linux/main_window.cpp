@@ -3,8 +3,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/linux/glib_ptr.h"
 #include "host/linux/file_drop.h"
-#include "host/linux/gobject_ptr.h"
 #include "host/linux/navigation_gate.h"
 #include "host/linux/render_path.h"
 #include "host/linux/user_content.h"
@@ -13,8 +13,8 @@ namespace zentario::host::linux {
 
 namespace {
 
-GObjectPtr<WebKitSettings> engine_settings(RenderPath render_path) {
-  auto settings = adopt(webkit_settings_new());
+glib::ObjectPtr<WebKitSettings> engine_settings(RenderPath render_path) {
+  auto settings = glib::adopt(webkit_settings_new());
   apply_render_path(render_path, settings.get());
   webkit_settings_set_enable_developer_extras(settings.get(), FALSE);
   webkit_settings_set_enable_javascript(settings.get(), TRUE);
@@ -51,8 +51,8 @@ void set_icon(GtkWindow* window, const WindowIcon& icon) {
   if (icon.width == 0 || icon.height == 0 ||
       icon.rgba.size() < std::size_t{icon.width} * icon.height * 4)
     return;
-  GBytesPtr pixels(g_bytes_new(icon.rgba.data(), icon.rgba.size()));
-  auto pixbuf = adopt(gdk_pixbuf_new_from_bytes(
+  glib::BytesPtr pixels(g_bytes_new(icon.rgba.data(), icon.rgba.size()));
+  auto pixbuf = glib::adopt(gdk_pixbuf_new_from_bytes(
       pixels.get(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
       static_cast<int>(icon.height), static_cast<int>(icon.width * 4)));
   gtk_window_set_icon(window, pixbuf.get());
@@ -93,8 +93,8 @@ MainWindow::MainWindow(WebKitWebContext* context, GtkApplication* application,
       on_closed_(std::move(on_closed)) {
   auto content = create_page_content(options.page_scripts);
   auto settings = engine_settings(render_path);
-  auto policies =
-      adopt(webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
+  auto policies = glib::adopt(
+      webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
   auto* view = WEBKIT_WEB_VIEW(g_object_new(
       WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content.get(),
       "settings", settings.get(), "website-policies", policies.get(), nullptr));

@@ -6,7 +6,8 @@
 #include <optional>
 #include <utility>
 
-#include "host/linux/gobject_ptr.h"
+#include "base/linux/glib_ptr.h"
+#include "base/log.h"
 #include "host/permission_store.h"
 #include "url/url.h"
 
@@ -80,7 +81,7 @@ class Permissions {
  private:
   struct Pending {
     Permissions* owner;
-    GObjectPtr<WebKitPermissionRequest> request;
+    glib::ObjectPtr<WebKitPermissionRequest> request;
     std::string origin;
     std::string key;
   };
@@ -99,7 +100,7 @@ class Permissions {
     gtk_dialog_add_button(GTK_DIALOG(dialog), "_Deny", GTK_RESPONSE_REJECT);
     gtk_dialog_add_button(GTK_DIALOG(dialog), "_Allow", GTK_RESPONSE_ACCEPT);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_REJECT);
-    auto* pending = new Pending{this, retain(request), origin, capability.key};
+    auto* pending = new Pending{this, glib::retain(request), origin, capability.key};
     g_signal_connect_data(
         dialog, "response", G_CALLBACK(on_response), pending,
         [](gpointer data, GClosure*) { delete static_cast<Pending*>(data); }, G_CONNECT_DEFAULT);
@@ -118,7 +119,7 @@ class Permissions {
     if (response == GTK_RESPONSE_ACCEPT || response == GTK_RESPONSE_REJECT) {
       if (auto kept = pending->owner->store_.remember(pending->origin, pending->key, allowed);
           !kept)
-        std::fprintf(stderr, "zentario: %s\n", kept.error().c_str());
+        log_line(kept.error());
     }
     gtk_widget_destroy(GTK_WIDGET(dialog));
   }

@@ -8,7 +8,8 @@
 #include <string>
 #include <utility>
 
-#include "host/linux/gobject_ptr.h"
+#include "base/linux/glib_ptr.h"
+#include "base/log.h"
 #include "host/linux/ui_dispatcher.h"
 #include "host/linux/web_view.h"
 
@@ -21,7 +22,7 @@ std::optional<std::string> read_body(WebKitURISchemeRequest* request) {
   std::string body;
   GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);  // transfer full
   if (stream == nullptr) return body;
-  auto owned = adopt(stream);
+  auto owned = glib::adopt(stream);
   char buffer[64 * 1024];
   for (;;) {
     gssize read = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr);
@@ -46,11 +47,11 @@ Headers read_headers(WebKitURISchemeRequest* request) {
 
 void finish(WebKitURISchemeRequest* request, SchemeResponse answer) {
   auto* bytes = new std::string(std::move(answer.body));
-  GBytesPtr data(g_bytes_new_with_free_func(
+  glib::BytesPtr data(g_bytes_new_with_free_func(
       bytes->data(), bytes->size(), [](gpointer s) { delete static_cast<std::string*>(s); },
       bytes));
-  auto stream = adopt(g_memory_input_stream_new_from_bytes(data.get()));
-  auto response = adopt(webkit_uri_scheme_response_new(
+  auto stream = glib::adopt(g_memory_input_stream_new_from_bytes(data.get()));
+  auto response = glib::adopt(webkit_uri_scheme_response_new(
       stream.get(), static_cast<gint64>(g_bytes_get_size(data.get()))));
   webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(answer.status), nullptr);
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
@@ -78,7 +79,7 @@ class PendingAnswer {
     if (request_ == nullptr) return;
     WebKitURISchemeRequest* request = request_;
     post_to_ui([request] {
-      GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CANCELLED, "no answer"));
+      glib::ErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CANCELLED, "no answer"));
       webkit_uri_scheme_request_finish_error(request, error.get());
       g_object_unref(request);
     });
@@ -150,7 +151,7 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer /*unused*/) {
   try {
     hand_to_hook(request, pending);
   } catch (...) {
-    g_warning("zentario: a scheme request failed");
+    log_line("a scheme request failed");
     SchemeResponse failed{500,
                           {{"Content-Type", "text/plain"}, {"Access-Control-Allow-Origin", "*"}},
                           "the call failed"};

@@ -1,4 +1,5 @@
 #include "host/linux/single_instance.h"
+#include "base/log.h"
 
 #include <utility>
 
@@ -7,14 +8,15 @@ namespace zentario::host::linux {
 SingleInstance::SingleInstance(const std::string& identifier, std::function<void()> on_activate)
     : on_activate_(std::move(on_activate)) {
   if (!g_application_id_is_valid(identifier.c_str())) return;
-  application_ = adopt(gtk_application_new(identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS));
+  application_ = glib::adopt(gtk_application_new(identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS));
   g_signal_connect(application_.get(), "activate", G_CALLBACK(on_activate_signal), this);
   // Without a reachable session bus GLib registers a lone, non-unique
   // instance and reports success.
   GError* error = nullptr;
   if (!g_application_register(G_APPLICATION(application_.get()), nullptr, &error)) {
-    GErrorPtr owned(error);
-    g_warning("running as a lone instance: %s", error != nullptr ? error->message : "");
+    glib::ErrorPtr owned(error);
+    log_line(std::string("running as a lone instance: ") +
+             (error != nullptr ? error->message : ""));
     application_.reset();
     return;
   }

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "host/linux/gobject_ptr.h"
+#include "base/linux/glib_ptr.h"
 
 namespace zentario::host::linux {
 
@@ -32,7 +32,7 @@ class SingleInstance {
  private:
   static void on_activate_signal(GApplication* application, gpointer self);
 
-  GObjectPtr<GtkApplication> application_;
+  glib::ObjectPtr<GtkApplication> application_;
   std::function<void()> on_activate_;
   bool handed_over_ = false;
 };

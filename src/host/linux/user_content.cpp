@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "base/log.h"
 #include "base/placeholder.h"
 #include "host/linux/frame_reply.h"
 #include "host/linux/web_view.h"
@@ -64,16 +65,16 @@ gboolean on_relay_message(WebKitUserContentManager* /*content*/, JSCValue* messa
   try {
     hand_to_hook(message, reply, static_cast<GtkWebView*>(data));
   } catch (...) {
-    g_warning("zentario: a page message failed");
+    log_line("a page message failed");
   }
   return TRUE;
 }
 
 }  // namespace
 
-GObjectPtr<WebKitUserContentManager> create_page_content(
+glib::ObjectPtr<WebKitUserContentManager> create_page_content(
     const std::vector<PageScript>& page_scripts) {
-  auto content = adopt(webkit_user_content_manager_new());
+  auto content = glib::adopt(webkit_user_content_manager_new());
   // With a reply: answers go back to the relay of the frame that posted.
   webkit_user_content_manager_register_script_message_handler_with_reply(
       content.get(), kRelayHandler, kRelayWorld);

@@ -6,14 +6,14 @@
 
 #include <vector>
 
-#include "host/linux/gobject_ptr.h"
+#include "base/linux/glib_ptr.h"
 #include "host/web_view.h"
 
 namespace zentario::host::linux {
 
 class GtkWebView;
 
-GObjectPtr<WebKitUserContentManager> create_page_content(
+glib::ObjectPtr<WebKitUserContentManager> create_page_content(
     const std::vector<PageScript>& page_scripts);
 
 // Delivers the relay's messages to web_view's page_message hook.

@@ -71,7 +71,7 @@ void GtkWebView::on_destroy(GtkWidget* widget, gpointer self) {
 }
 
 JSCContext* GtkWebView::reply_context() {
-  if (!reply_context_) reply_context_ = adopt(jsc_context_new());
+  if (!reply_context_) reply_context_ = glib::adopt(jsc_context_new());
   return reply_context_.get();
 }
 

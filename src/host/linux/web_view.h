@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "host/linux/gobject_ptr.h"
+#include "base/linux/glib_ptr.h"
 #include "host/web_view.h"
 
 namespace zentario::host::linux {
@@ -53,7 +53,7 @@ class GtkWebView final : public WebView, public std::enable_shared_from_this<Gtk
   WebKitWebView* view_ = nullptr;  // not owned: the window's widget tree owns it
   std::atomic<bool> alive_{false};
   std::atomic<std::uint64_t> document_{0};  // counts committed top-level documents
-  GObjectPtr<JSCContext> reply_context_;
+  glib::ObjectPtr<JSCContext> reply_context_;
 };
 
 }  // namespace zentario::host::linux

@@ -3,8 +3,8 @@
 #include <memory>
 #include <utility>
 
+#include "base/windows/com_object.h"
 #include "base/windows/system_error.h"
-#include "host/windows/com_object.h"
 #include "host/windows/start_options.h"
 
 namespace zentario::host::windows {
@@ -63,8 +63,8 @@ Expected<ComPtr<ICoreWebView2Environment>> create_environment(const std::string&
 
   auto completion = std::make_shared<Completion<ICoreWebView2Environment>>();
   auto handler = ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::adopt(
-      new Handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, HRESULT,
-                  ICoreWebView2Environment*>(
+      new zentario::windows::Handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
+                                     HRESULT, ICoreWebView2Environment*>(
           [completion](HRESULT result, ICoreWebView2Environment* environment) {
             completion->done = true;
             completion->result = result;
@@ -83,8 +83,8 @@ Expected<ComPtr<ICoreWebView2Controller>> create_controller(ICoreWebView2Environ
                                                             HWND parent) {
   auto completion = std::make_shared<Completion<ICoreWebView2Controller>>();
   auto handler = ComPtr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>::adopt(
-      new Handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, HRESULT,
-                  ICoreWebView2Controller*>(
+      new zentario::windows::Handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
+                                     HRESULT, ICoreWebView2Controller*>(
           [completion](HRESULT result, ICoreWebView2Controller* controller) {
             completion->done = true;
             completion->result = result;

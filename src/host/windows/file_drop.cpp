@@ -5,13 +5,13 @@
 
 #include <utility>
 
+#include "base/windows/com_object.h"
 #include "base/windows/system_error.h"
-#include "host/windows/com_object.h"
 
 namespace zentario::host::windows {
 namespace {
 
-class DropTarget final : public ComObject<DropTargetInterface> {
+class DropTarget final : public zentario::windows::ComObject<DropTargetInterface> {
  public:
   DropTarget(HWND reference, DragHook hook) : reference_(reference), hook_(std::move(hook)) {}
 

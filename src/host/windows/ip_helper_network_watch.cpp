@@ -1,4 +1,5 @@
 #include "host/windows/ip_helper_network_watch.h"
+#include "base/log.h"
 
 #include <cstdio>
 #include <utility>
@@ -104,7 +105,7 @@ void IpHelperNetworkWatch::start(std::function<void()> back) {
     }
     registration_ = nullptr;
   }
-  std::fputs("zentario: the network is not watched; failed loads are retried on a timer\n", stderr);
+  log_line("the network is not watched; failed loads are retried on a timer");
 }
 
 }  // namespace zentario::host::windows

@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "base/log.h"
 #include "base/windows/com_ptr.h"
 #include "base/windows/system_error.h"
 #include "host/windows/engine_text.h"
@@ -251,7 +252,7 @@ void answer_resource_request(WindowsWebView& view,
   try {
     hand_to_hook(view, args, *environment, pending);
   } catch (...) {
-    std::fputs("zentario: a scheme request failed\n", stderr);
+    log_line("a scheme request failed");
     SchemeResponse failed = plain_answer(500);
     failed.body = "the call failed";
     try {

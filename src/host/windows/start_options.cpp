@@ -7,7 +7,7 @@
 #include <cwchar>
 #include <string>
 
-#include "host/windows/com_object.h"
+#include "base/windows/com_object.h"
 
 namespace zentario::host::windows {
 namespace {
@@ -41,11 +41,11 @@ std::wstring user_interface_language() {
   return name;
 }
 
-class StartOptions final
-    : public ComObject<ICoreWebView2EnvironmentOptions, ICoreWebView2EnvironmentOptions2,
-                       ICoreWebView2EnvironmentOptions3, ICoreWebView2EnvironmentOptions4,
-                       ICoreWebView2EnvironmentOptions5, ICoreWebView2EnvironmentOptions6,
-                       ICoreWebView2EnvironmentOptions7, ICoreWebView2EnvironmentOptions8> {
+class StartOptions final : public zentario::windows::ComObject<
+                               ICoreWebView2EnvironmentOptions, ICoreWebView2EnvironmentOptions2,
+                               ICoreWebView2EnvironmentOptions3, ICoreWebView2EnvironmentOptions4,
+                               ICoreWebView2EnvironmentOptions5, ICoreWebView2EnvironmentOptions6,
+                               ICoreWebView2EnvironmentOptions7, ICoreWebView2EnvironmentOptions8> {
  public:
   HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) override {
     return hand_out(arguments_, value);

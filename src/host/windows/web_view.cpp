@@ -6,10 +6,11 @@
 #include <optional>
 #include <utility>
 
+#include "base/log.h"
+#include "base/windows/com_object.h"
 #include "base/windows/system_error.h"
 #include "host/navigation_hand_off.h"
 #include "host/recovery_page.h"
-#include "host/windows/com_object.h"
 #include "host/windows/engine_creation.h"
 #include "host/windows/engine_shortcuts.h"
 #include "host/windows/engine_text.h"
@@ -29,8 +30,8 @@ Expected<void> check(HRESULT result) {
 
 template <typename Interface, typename... Arguments, typename Function>
 ComPtr<Interface> make_handler(Function function) {
-  return ComPtr<Interface>::adopt(
-      new Handler<Interface, Arguments...>(std::function<HRESULT(Arguments...)>(function)));
+  return ComPtr<Interface>::adopt(new zentario::windows::Handler<Interface, Arguments...>(
+      std::function<HRESULT(Arguments...)>(function)));
 }
 
 }  // namespace
@@ -97,14 +98,13 @@ Expected<void> WindowsWebView::connect_events() {
           // The built-in page's button.
           if (is_recovery_action(address)) {
             cancel();
-            if (self->recovery_.failed())
-              std::fprintf(stderr, "zentario: trying again, as asked\n");
+            if (self->recovery_.failed()) log_line("trying again, as asked");
             self->apply(self->recovery_.try_again());
             return S_OK;
           }
           cancel_refused_navigation(self->hooks_, address, cancel);
         } catch (...) {
-          std::fputs("zentario: a navigation decision failed; the navigation is refused\n", stderr);
+          log_line("a navigation decision failed; the navigation is refused");
           args->put_Cancel(TRUE);
         }
         return S_OK;
@@ -176,7 +176,7 @@ Expected<void> WindowsWebView::connect_events() {
           // Only the top document posts here, and run_script reaches it.
           self->hooks_.page_message(self, take_engine_text(text), std::move(*sender), {});
         } catch (...) {
-          std::fputs("zentario: a page message failed\n", stderr);
+          log_line("a page message failed");
         }
         return S_OK;
       });
@@ -308,8 +308,8 @@ void WindowsWebView::navigation_completed(ICoreWebView2NavigationCompletedEventA
   const std::optional<LoadFailure> failure = classify_web_error(status);
   if (!failure) return;
   remember_current();
-  std::fprintf(stderr, "zentario: loading %s failed: web error status %d\n",
-               zentario::windows::narrow(address_).c_str(), static_cast<int>(status));
+  log_line("loading " + zentario::windows::narrow(address_) + " failed: web error status " +
+           std::to_string(static_cast<int>(status)));
   apply(recovery_.load_failed(*failure));
 }
 
@@ -325,7 +325,7 @@ void WindowsWebView::remember_current() {
 
 void WindowsWebView::network_back() {
   const RecoveryStep step = recovery_.network_available();
-  if (step.load) std::fputs("zentario: the network is back; loading again\n", stderr);
+  if (step.load) log_line("the network is back; loading again");
   apply(step);
 }
 
@@ -334,7 +334,7 @@ void WindowsWebView::apply(const RecoveryStep& step) {
   if (step.cancel_retry && retry_) retry_->cancel();
   if (step.show_page) {
     const FailureText text = describe_failure(*step.show_page, step.http_status, step.retrying);
-    std::fprintf(stderr, "zentario: showing the built-in page: %s\n", text.title.c_str());
+    log_line("showing the built-in page: " + text.title);
     const std::string page = render_recovery_page(text);
     builtin_loading_ = true;
     view_->NavigateToString(zentario::windows::widen(page).c_str());

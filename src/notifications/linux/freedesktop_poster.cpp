@@ -183,8 +183,8 @@ void FreedesktopPoster::on_capabilities_reply(GObject* source, GAsyncResult* res
 
 void FreedesktopPoster::finish_capabilities(GDBusConnection* connection, GAsyncResult* result) {
   GError* raw_error = nullptr;
-  VariantPtr reply(g_dbus_connection_call_finish(connection, result, &raw_error));
-  ErrorPtr error(raw_error);
+  glib::VariantPtr reply(g_dbus_connection_call_finish(connection, result, &raw_error));
+  glib::ErrorPtr error(raw_error);
   if (connection != connection_.get()) {
     // Asked of a connection that has since closed: ask the current one.
     body_markup_ = BodyMarkup::Unknown;
@@ -219,8 +219,8 @@ void FreedesktopPoster::on_notify_reply(GObject* source, GAsyncResult* result, g
 void FreedesktopPoster::finish_notify(const std::shared_ptr<Call>& call,
                                       GDBusConnection* connection, GAsyncResult* result) {
   GError* raw_error = nullptr;
-  VariantPtr reply(g_dbus_connection_call_finish(connection, result, &raw_error));
-  ErrorPtr error(raw_error);
+  glib::VariantPtr reply(g_dbus_connection_call_finish(connection, result, &raw_error));
+  glib::ErrorPtr error(raw_error);
   if (!reply) return call->settle(failed(error ? error->message : "no reply"));
   guint32 id = 0;
   g_variant_get(reply.get(), "(u)", &id);
@@ -276,18 +276,18 @@ bool FreedesktopPoster::connect(std::string& error) {
   GError* raw_error = nullptr;
   // A connection of our own: the bus going away must not end the program, as
   // it would with the process-wide shared connection.
-  CharsPtr address(g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &raw_error));
+  glib::CharsPtr address(g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &raw_error));
   if (!address) {
-    error = ErrorPtr(raw_error)->message;
+    error = glib::ErrorPtr(raw_error)->message;
     return false;
   }
-  ConnectionPtr connection(g_dbus_connection_new_for_address_sync(
+  glib::ObjectPtr<GDBusConnection> connection(g_dbus_connection_new_for_address_sync(
       address.get(),
       static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                         G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
       nullptr, cancellable_.get(), &raw_error));
   if (!connection) {
-    error = ErrorPtr(raw_error)->message;
+    error = glib::ErrorPtr(raw_error)->message;
     return false;
   }
   g_dbus_connection_set_exit_on_close(connection.get(), FALSE);

@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "notifications/linux/glib_handles.h"
+#include "base/linux/glib_ptr.h"
 #include "notifications/toast_request.h"
 
 namespace zentario::notifications::linux {
@@ -75,9 +75,9 @@ class FreedesktopPoster final : public ToastPoster {
 
   std::string application_name_;
   int reply_limit_ms_;
-  MainContextPtr context_;
-  MainLoopPtr loop_;
-  CancellablePtr cancellable_;
+  glib::MainContextPtr context_;
+  glib::MainLoopPtr loop_;
+  glib::ObjectPtr<GCancellable> cancellable_;
 
   // Filled by post() on any thread, emptied in order on the bus thread.
   std::mutex incoming_mutex_;
@@ -85,7 +85,7 @@ class FreedesktopPoster final : public ToastPoster {
   bool take_scheduled_ = false;
 
   // Bus thread only.
-  ConnectionPtr connection_;
+  glib::ObjectPtr<GDBusConnection> connection_;
   guint action_subscription_ = 0;
   guint closed_subscription_ = 0;
   gulong closed_handler_ = 0;

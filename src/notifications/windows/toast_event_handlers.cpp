@@ -3,8 +3,9 @@
 #include <functional>
 #include <utility>
 
+#include "base/log.h"
+#include "base/windows/com_object.h"
 #include "base/windows/system_error.h"
-#include "host/windows/com_object.h"
 #include "notifications/windows/winrt_error.h"
 
 namespace zentario::notifications::windows {
@@ -32,7 +33,7 @@ namespace {
 // One event's delegate: a free-threaded COM object whose Invoke turns the
 // event's arguments into an outcome.
 template <typename Interface, typename Args>
-class EventHandler final : public host::windows::ComObject<Interface> {
+class EventHandler final : public zentario::windows::ComObject<Interface> {
  public:
   using Reader = std::function<ToastOutcome(Args*)>;
 
@@ -46,12 +47,18 @@ class EventHandler final : public host::windows::ComObject<Interface> {
       this->AddRef();
       return S_OK;
     }
-    return host::windows::ComObject<Interface>::QueryInterface(iid, object);
+    return zentario::windows::ComObject<Interface>::QueryInterface(iid, object);
   }
 
-  HRESULT STDMETHODCALLTYPE Invoke(IToastNotification*, Args* args) override {
-    slot_->offer(read_(args));
-    return S_OK;
+  // Windows calls this as COM: nothing thrown may cross back into it.
+  HRESULT STDMETHODCALLTYPE Invoke(IToastNotification*, Args* args) noexcept override {
+    try {
+      slot_->offer(read_(args));
+      return S_OK;
+    } catch (...) {
+      log_line("a notification event failed");
+      return E_UNEXPECTED;
+    }
   }
 
  private:

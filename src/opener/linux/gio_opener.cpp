@@ -5,15 +5,11 @@
 #include <memory>
 #include <string>
 
+#include "base/linux/glib_ptr.h"
 #include "opener/external_opener.h"
 
 namespace zentario::opener {
 namespace {
-
-struct ErrorFree {
-  void operator()(GError* error) const { g_error_free(error); }
-};
-using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
 
 class GioOpener final : public ExternalOpener {
  public:
@@ -23,7 +19,7 @@ class GioOpener final : public ExternalOpener {
     GError* raw_error = nullptr;
     // Synchronous: returns once the handler has been started or refused.
     const gboolean launched = g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &raw_error);
-    const ErrorPtr error(raw_error);
+    const glib::ErrorPtr error(raw_error);
     if (launched) return {};
     return make_error(error ? error->message : "No application to open " + uri);
   }

@@ -4,19 +4,14 @@
 #include <optional>
 #include <string>
 
-#include "host/linux/gobject_ptr.h"
+#include "base/linux/glib_ptr.h"
 #include "shell/image.h"
 #include "shell/image_limits.h"
 
-namespace zentario::modules {
-
-using host::linux::adopt;
-using host::linux::GErrorPtr;
-using host::linux::GObjectPtr;
-using host::linux::retain;
+namespace zentario::shell {
 
 Expected<Image> decode_image(std::string_view bytes) {
-  GObjectPtr<GdkPixbufLoader> loader = adopt(gdk_pixbuf_loader_new());
+  glib::ObjectPtr<GdkPixbufLoader> loader = glib::adopt(gdk_pixbuf_loader_new());
   // The loaders announce the size from the header before they allocate; a
   // size of 0x0 asked for here makes them stop with an error instead.
   std::optional<std::string> refused;
@@ -34,7 +29,7 @@ Expected<Image> decode_image(std::string_view bytes) {
       gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(bytes.data()),
                               bytes.size(), &raw_error) &&
       gdk_pixbuf_loader_close(loader.get(), &raw_error);
-  GErrorPtr error(raw_error);
+  glib::ErrorPtr error(raw_error);
   if (!written && !error) gdk_pixbuf_loader_close(loader.get(), nullptr);
   if (refused) return make_error(*refused);
   if (!written) {
@@ -49,9 +44,9 @@ Expected<Image> decode_image(std::string_view bytes) {
       !size) {
     return make_error(size.error());
   }
-  GObjectPtr<GdkPixbuf> rgba_pixbuf = gdk_pixbuf_get_has_alpha(pixbuf)
-                                          ? retain(pixbuf)
-                                          : adopt(gdk_pixbuf_add_alpha(pixbuf, FALSE, 0, 0, 0));
+  glib::ObjectPtr<GdkPixbuf> rgba_pixbuf =
+      gdk_pixbuf_get_has_alpha(pixbuf) ? glib::retain(pixbuf)
+                                       : glib::adopt(gdk_pixbuf_add_alpha(pixbuf, FALSE, 0, 0, 0));
   if (!rgba_pixbuf || gdk_pixbuf_get_bits_per_sample(rgba_pixbuf.get()) != 8) {
     return make_error("failed to decode the image: unsupported pixel format");
   }
@@ -68,4 +63,4 @@ Expected<Image> decode_image(std::string_view bytes) {
   return image;
 }
 
-}  // namespace zentario::modules
+}  // namespace zentario::shell

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace zentario::modules {
+namespace zentario::shell {
 namespace {
 
 std::optional<std::string> from(const char* path) {
@@ -68,4 +68,4 @@ std::optional<std::string> known_folder_path(KnownFolder folder) {
   return std::nullopt;
 }
 
-}  // namespace zentario::modules
+}  // namespace zentario::shell

@@ -8,7 +8,7 @@
 #include "host/linux/native_window.h"
 #include "shell/platform_backends.h"
 
-namespace zentario::modules {
+namespace zentario::shell {
 namespace {
 
 guint keyval_of(const std::string& key) {
@@ -242,4 +242,4 @@ std::shared_ptr<MenuPresenter> make_menu_presenter(host::NativeWindow* window) {
   return std::make_shared<GtkMenuPresenter>(window);
 }
 
-}  // namespace zentario::modules
+}  // namespace zentario::shell

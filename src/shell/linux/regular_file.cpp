@@ -9,7 +9,7 @@
 
 #include "shell/regular_file.h"
 
-namespace zentario::modules {
+namespace zentario::shell {
 namespace {
 
 class FileDescriptor {
@@ -79,4 +79,4 @@ Expected<std::string> read_regular_file(const std::string& path, std::uint64_t m
   return bytes;
 }
 
-}  // namespace zentario::modules
+}  // namespace zentario::shell

@@ -6,7 +6,7 @@
 #include "host/linux/native_window.h"
 #include "shell/platform_backends.h"
 
-namespace zentario::modules {
+namespace zentario::shell {
 namespace {
 
 Monitor describe(GdkMonitor* monitor) {
@@ -251,4 +251,4 @@ std::shared_ptr<WindowBackend> make_window_backend(host::NativeWindow* window) {
   return std::make_shared<GtkWindowBackend>(window);
 }
 
-}  // namespace zentario::modules
+}  // namespace zentario::shell

@@ -12,7 +12,7 @@
 #include "shell/image.h"
 #include "shell/image_limits.h"
 
-namespace zentario::modules {
+namespace zentario::shell {
 namespace {
 
 using zentario::windows::ComPtr;
@@ -72,4 +72,4 @@ Expected<Image> decode_image(std::string_view bytes) {
   return image;
 }
 
-}  // namespace zentario::modules
+}  // namespace zentario::shell

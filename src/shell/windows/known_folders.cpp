@@ -9,7 +9,7 @@
 
 #include <memory>
 
-namespace zentario::modules {
+namespace zentario::shell {
 namespace {
 
 struct CoTaskMemDeleter {
@@ -87,4 +87,4 @@ std::optional<std::string> known_folder_path(KnownFolder folder) {
   return std::nullopt;
 }
 
-}  // namespace zentario::modules
+}  // namespace zentario::shell

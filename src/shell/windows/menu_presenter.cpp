@@ -15,7 +15,7 @@
 #include "host/windows/native_window.h"
 #include "shell/platform_backends.h"
 
-namespace zentario::modules {
+namespace zentario::shell {
 namespace {
 
 std::string accelerator_text(const Accelerator& a) {
@@ -321,4 +321,4 @@ std::shared_ptr<MenuPresenter> make_menu_presenter(host::NativeWindow* window) {
   return std::make_shared<Win32MenuPresenter>(window);
 }
 
-}  // namespace zentario::modules
+}  // namespace zentario::shell

@@ -8,7 +8,7 @@
 #include "base/windows/system_error.h"
 #include "shell/regular_file.h"
 
-namespace zentario::modules {
+namespace zentario::shell {
 namespace {
 
 using zentario::windows::FileHandle;
@@ -55,4 +55,4 @@ Expected<std::string> read_regular_file(const std::string& path, std::uint64_t m
   return bytes;
 }
 
-}  // namespace zentario::modules
+}  // namespace zentario::shell

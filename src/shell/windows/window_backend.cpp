@@ -11,7 +11,7 @@
 #include "host/windows/native_window.h"
 #include "shell/platform_backends.h"
 
-namespace zentario::modules {
+namespace zentario::shell {
 namespace {
 
 double dpi_scale(HWND window) {
@@ -234,4 +234,4 @@ std::shared_ptr<WindowBackend> make_window_backend(host::NativeWindow* window) {
   return std::make_shared<Win32WindowBackend>(window);
 }
 
-}  // namespace zentario::modules
+}  // namespace zentario::shell

@@ -153,13 +153,13 @@ struct Fixture {
   InlineRunner workers;
   std::unique_ptr<bridge::Bridge> bridge;
   url::Url sender = *url::Url::parse("https://app.zentario.ai/chat");
-  std::shared_ptr<modules::ResourceTable> resources;
+  std::shared_ptr<shell::ResourceTable> resources;
 
   Fixture() {
-    auto shell = modules::make_shell_modules("ai.zentario.fuzz", workers);
+    auto shell = shell::make_shell_modules("ai.zentario.fuzz", workers);
     resources = shell.resources;
     std::vector<std::unique_ptr<bridge::Module>> all;
-    all.push_back(std::make_unique<modules::AppModule>(modules::AppInfo{}));
+    all.push_back(std::make_unique<shell::AppModule>(shell::AppInfo{}));
     for (auto& module : shell.modules) all.push_back(std::move(module));
     bridge = std::make_unique<bridge::Bridge>(*config::make_access_list("app.zentario.ai"), kKey,
                                               *url::Url::parse("https://app.zentario.ai/"), ui,

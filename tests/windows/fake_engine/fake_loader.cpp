@@ -17,9 +17,9 @@
 #include <memory>
 #include <optional>
 
+#include "base/windows/com_object.h"
 #include "base/windows/com_ptr.h"
 #include "fake_engine.h"
-#include "host/windows/com_object.h"
 #include "host/windows/webview2_abi.h"
 
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
@@ -27,9 +27,9 @@
 namespace {
 
 using namespace zentario::host::webview2;
-using zentario::host::windows::ComObject;
 using zentario::testing::ResourceAnswer;
 using zentario::testing::StartRecord;
+using zentario::windows::ComObject;
 using zentario::windows::ComPtr;
 
 #define NOT_USED(name, ...) \

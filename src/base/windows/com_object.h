@@ -1,22 +1,24 @@
-// Reference counting and QueryInterface for the COM objects this host hands
-// to the engine (handlers, the start options, the drop target). An object
-// lists the interfaces it answers; each must derive from IUnknown and carry
-// its kIid (IUnknown itself is answered through the first).
+// Reference counting and QueryInterface for the COM objects this program hands
+// to the system (the engine's handlers, its start options, the drop target,
+// the toast delegates). An object lists the interfaces it answers; each must
+// derive from IUnknown and carry its kIid (IUnknown itself is answered
+// through the first).
 #pragma once
 
 #include <unknwn.h>
 
 #include <atomic>
-#include <cstdio>
 #include <functional>
 #include <utility>
+
+#include "base/log.h"
 
 // The interfaces' own destructors are not virtual (COM objects end through
 // Release); ComObject's is.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 
-namespace zentario::host::windows {
+namespace zentario::windows {
 
 template <typename... Interfaces>
 class ComObject : public Interfaces... {
@@ -78,7 +80,7 @@ class Handler final : public ComObject<Interface> {
     try {
       return function_ ? function_(arguments...) : S_OK;
     } catch (...) {
-      std::fputs("zentario: an engine event failed\n", stderr);
+      log_line("an engine event failed");
       return E_UNEXPECTED;
     }
   }
@@ -87,6 +89,6 @@ class Handler final : public ComObject<Interface> {
   std::function<HRESULT(Arguments...)> function_;
 };
 
-}  // namespace zentario::host::windows
+}  // namespace zentario::windows
 
 #pragma GCC diagnostic pop
