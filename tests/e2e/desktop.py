@@ -117,3 +117,27 @@ def web_processes(home):
         except OSError:
             continue
     return count
+
+
+def activate(window):
+    _run("xdotool", "windowactivate", "--sync", window)
+
+
+def press(*keys):
+    """Keys as the user types them, to the focused window, one after another."""
+    _run("xdotool", "key", "--clearmodifiers", *keys)
+
+
+def type_text(text):
+    _run("xdotool", "type", "--clearmodifiers", text)
+
+
+def click(window, x, y, button=1):
+    """A click of `button` at (x, y) of the window's inner area."""
+    left, top, _, _ = geometry(window)
+    _run("xdotool", "mousemove", str(left + x), str(top + y), "click", str(button))
+
+
+def windows_named(name):
+    """Visible windows whose title is exactly `name`."""
+    return _run("xdotool", "search", "--onlyvisible", "--name", f"^{name}$").stdout.split()

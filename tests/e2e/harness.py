@@ -131,6 +131,7 @@ class TestServer:
         self.pages = {}  # "host:port/path" -> html
         self.files = {}  # "host:port/path" -> ServedFile
         self.requests = []  # "host:port/path" of every GET
+        self.request_headers = {}  # "host:port/path" -> the headers of its last GET
         self.lock = threading.Lock()
         self.commands = {}  # page -> queue of scripts
         self.results = {}  # page -> queue of outcomes
@@ -177,6 +178,7 @@ class TestServer:
                 key = self.headers.get("Host", "") + path
                 with server.lock:
                     server.requests.append(key)
+                    server.request_headers[key] = dict(self.headers.items())
                     html = server.pages.get(key)
                     served = server.files.get(key)
                 if served is not None:

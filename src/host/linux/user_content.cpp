@@ -15,7 +15,7 @@ namespace zentario::host::linux {
 namespace {
 
 // The relay's world and message handler; the page's own world has neither.
-constexpr char kRelayWorld[] = "zentario-host";
+constexpr const char* kRelayWorld = kHostWorld;
 constexpr char kRelayHandler[] = "zentarioPageMessage";
 
 void add_script(WebKitUserContentManager* content, const std::string& source, const char* world) {

@@ -13,6 +13,10 @@ namespace zentario::host::linux {
 
 class GtkWebView;
 
+// The host's isolated script world: page scripts share the DOM with it but
+// none of its objects.
+inline constexpr char kHostWorld[] = "zentario-host";
+
 glib::ObjectPtr<WebKitUserContentManager> create_page_content(
     const std::vector<PageScript>& page_scripts);
 
