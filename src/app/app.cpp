@@ -104,11 +104,14 @@ Expected<void> Application::open_main_window() {
 host::WebViewHooks Application::main_window_hooks() {
   host::WebViewHooks hooks;
   bridge_->install_hooks(hooks);
-  hooks.navigation = [policy = navigation::NavigationPolicy(config_->frontend_address(),
-                                                            config::build::kSupabaseHostSuffix)](
-                         const url::Url& target) { return policy.decide(target); };
+  const navigation::NavigationPolicy policy(config_->frontend_address(),
+                                            config::build::kSupabaseHostSuffix);
+  hooks.navigation = [policy](const url::Url& target) { return policy.decide(target); };
   // Opening outside the window is fire-and-forget: a refusal is dropped.
   hooks.hand_off = [opener = opener_](const std::string& target) { (void)opener->open(target); };
+  hooks.new_window = [policy](const std::string& address) {
+    return policy.decide_new_window(address);
+  };
   hooks.drag = [events = shell_.events](const host::DragEvent& drag) {
     shell::emit_drag_event(*events, drag);
   };

@@ -113,6 +113,13 @@ struct WebViewHooks {
   // reload, not a change within the document), on the user-interface thread,
   // before any script of that document can reach the host.
   std::function<void(std::shared_ptr<WebView> view)> document_started;
+  // The verdict for an address the user asked to see in a new window (the
+  // right-click menu's "Open Link in New Window" and its image and media
+  // kin); pure, as `navigation` is. The window has one page: the host gives
+  // the verdict's hand-off address to `hand_off` when the user picks the
+  // item, and leaves out items whose verdict hands nothing on, and all of
+  // them when this hook is absent.
+  std::function<NavigationVerdict(const std::string& address)> new_window;
   // File drops over the view, reported as window drag events.
   std::function<void(const DragEvent&)> drag;
   // A download of the view ended (saved, failed or cancelled by the user), on

@@ -65,6 +65,10 @@ bool NavigationPolicy::is_allowed_host(const url::Url& target) const {
          labels.find("..") == std::string_view::npos;
 }
 
+NavigationVerdict NavigationPolicy::decide_new_window(std::string_view address) const {
+  return cancel_and_hand_off(address);
+}
+
 NavigationVerdict NavigationPolicy::decide(const url::Url& target) const {
   if (target.scheme() == kExternalOpenScheme) {
     return cancel_and_hand_off(external_open_target(target.href()));

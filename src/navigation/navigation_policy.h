@@ -39,6 +39,13 @@ class NavigationPolicy {
   // are ever handed on, in their hand-off form.
   host::NavigationVerdict decide(const url::Url& target) const;
 
+  // The verdict for an address the user asked to see in a new window (the
+  // right-click menu's "Open Link in New Window"): the window has one page,
+  // so it goes where a link asking for a new window goes, as an external-open
+  // request's target: always cancelled, handed on in its hand-off form when
+  // it is an absolute address of a hand-off scheme.
+  host::NavigationVerdict decide_new_window(std::string_view address) const;
+
   // Whether `target` is an https address on a host the window may show.
   bool is_allowed_host(const url::Url& target) const;
 

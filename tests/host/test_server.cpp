@@ -67,6 +67,7 @@ void TestServer::handle(SoupServer* /*server*/, SoupServerMessage* message, cons
     return;
   }
   soup_server_message_set_status(message, 200, nullptr);
-  soup_server_message_set_response(message, "text/html; charset=utf-8", SOUP_MEMORY_COPY,
-                                   page->second.data(), page->second.size());
+  const char* type = g_str_has_suffix(path, ".svg") ? "image/svg+xml" : "text/html; charset=utf-8";
+  soup_server_message_set_response(message, type, SOUP_MEMORY_COPY, page->second.data(),
+                                   page->second.size());
 }

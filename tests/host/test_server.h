@@ -18,7 +18,8 @@ class TestServer {
   TestServer(const TestServer&) = delete;
   TestServer& operator=(const TestServer&) = delete;
 
-  // Serves `body` as text/html at `path` for every host name.
+  // Serves `body` at `path` for every host name: as SVG where the path ends
+  // in ".svg", else as text/html.
   void page(const std::string& path, std::string body) { pages_[path] = std::move(body); }
   // "http://<host>:<port>" for a host name that resolves to loopback.
   std::string origin(const std::string& host) const;

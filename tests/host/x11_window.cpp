@@ -23,7 +23,7 @@ bool read_x11_window(GtkWindow* window, X11WindowFacts* facts) {
   return true;
 }
 
-bool click_x11_window(GtkWindow* window, int x, int y) {
+bool click_x11_window(GtkWindow* window, int x, int y, unsigned button) {
   GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
   if (gdk_window == nullptr) return false;
   int origin_x = 0;
@@ -31,8 +31,8 @@ bool click_x11_window(GtkWindow* window, int x, int y) {
   gdk_window_get_origin(gdk_window, &origin_x, &origin_y);
   Display* display = GDK_DISPLAY_XDISPLAY(gdk_window_get_display(gdk_window));
   XTestFakeMotionEvent(display, -1, origin_x + x, origin_y + y, CurrentTime);
-  XTestFakeButtonEvent(display, 1, True, 50);
-  XTestFakeButtonEvent(display, 1, False, 100);
+  XTestFakeButtonEvent(display, button, True, 50);
+  XTestFakeButtonEvent(display, button, False, 100);
   XFlush(display);
   return true;
 }

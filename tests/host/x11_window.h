@@ -14,8 +14,9 @@ struct X11WindowFacts {
 
 bool read_x11_window(GtkWindow* window, X11WindowFacts* facts);
 
-// A real pointer click at (x, y) of the window, through the XTest extension.
-bool click_x11_window(GtkWindow* window, int x, int y);
+// A real pointer click at (x, y) of the window, through the XTest extension
+// (button 3 is the right button).
+bool click_x11_window(GtkWindow* window, int x, int y, unsigned button = 1);
 
 // Pointer steps through the XTest extension, for drags between windows:
 // move to (x, y) of the window, press or release the first button.

@@ -181,6 +181,31 @@ TEST(NavigationPolicy, ExternalOpenRequestsHandTheirTargetOn) {
   });
 }
 
+// The right-click menu's "Open Link in New Window": the address goes where
+// a link asking for a new window goes, the application's own included.
+TEST(NavigationPolicy, NewWindowAddressesLeaveTheWindowLikeANewTabLink) {
+  const struct {
+    const char* address;
+    const char* expected;
+  } cases[] = {
+      {"https://app.zentario.ai/chat/1", "https://app.zentario.ai/chat/1"},
+      {"https://other.example/a b", "https://other.example/a%20b"},
+      {"mailto:a@b.example", "mailto:a@b.example"},
+      {"javascript:alert(1)", kNothing},
+      {"blob:https://app.zentario.ai/5f0c", kNothing},
+      {"data:image/png;base64,AAAA", kNothing},
+      {"file:///etc/passwd", kNothing},
+      {"zentario-open:https%3A%2F%2Fx.example%2F", kNothing},
+      {"/relative", kNothing},
+      {"", kNothing},
+  };
+  for (const auto& c : cases) {
+    const auto verdict = policy().decide_new_window(c.address);
+    EXPECT_EQ(verdict.decision, NavigationDecision::Cancel) << c.address;
+    EXPECT_EQ(verdict.hand_off, c.expected) << c.address;
+  }
+}
+
 // A handler's command line gets the address as one argument, whatever the
 // page put into it: quotes, spaces and control characters that the
 // serialisation keeps (opaque paths keep them) are percent-encoded.
