@@ -22,6 +22,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox xdotool x11-utils imagemagick librsvg2-bin icoutils
   dbus dbus-x11 openssl python3
+  # the spelling and dark-style tests: a dictionary, GNOME's settings schema, gsettings
+  hunspell-en-us gsettings-desktop-schemas libglib2.0-bin
   desktop-file-utils appstream dpkg-dev
 )
 # Node.js may come from elsewhere than Debian (it ships its own npm, which

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/linux/scheme_requests.h"
+#include "host/linux/spelling.h"
 
 namespace zentario::host::linux {
 
@@ -60,6 +61,7 @@ glib::ObjectPtr<WebKitWebContext> create_web_context(const std::filesystem::path
     list.push_back(nullptr);
     webkit_web_context_set_preferred_languages(context.get(), list.data());
   }
+  enable_spell_checking(context.get());
   g_object_set_data_full(G_OBJECT(context.get()), kProfileFolderKey,
                          g_strdup(profile_folder.c_str()), g_free);
   register_page_schemes(context.get());
