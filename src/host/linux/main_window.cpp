@@ -4,7 +4,11 @@
 #include <vector>
 
 #include "base/linux/glib_ptr.h"
+#include "host/linux/browser_keys.h"
+#include "host/linux/color_scheme.h"
+#include "host/linux/context_menu.h"
 #include "host/linux/file_drop.h"
+#include "host/linux/find_bar.h"
 #include "host/linux/navigation_gate.h"
 #include "host/linux/render_path.h"
 #include "host/linux/user_content.h"
@@ -20,25 +24,6 @@ glib::ObjectPtr<WebKitSettings> engine_settings(RenderPath render_path) {
   webkit_settings_set_enable_javascript(settings.get(), TRUE);
   webkit_settings_set_media_playback_requires_user_gesture(settings.get(), FALSE);
   return settings;
-}
-
-// Zoom stays at 100 %: Ctrl+wheel and Ctrl+plus/minus are swallowed here.
-gboolean on_scroll(GtkWidget* /*view*/, GdkEventScroll* event, gpointer /*data*/) {
-  return (event->state & GDK_CONTROL_MASK) != 0 ? TRUE : FALSE;
-}
-
-gboolean on_key_press(GtkWidget* /*view*/, GdkEventKey* event, gpointer /*data*/) {
-  if ((event->state & GDK_CONTROL_MASK) == 0) return FALSE;
-  switch (event->keyval) {
-    case GDK_KEY_plus:
-    case GDK_KEY_equal:
-    case GDK_KEY_minus:
-    case GDK_KEY_KP_Add:
-    case GDK_KEY_KP_Subtract:
-      return TRUE;
-    default:
-      return FALSE;
-  }
 }
 
 // The page asked to close its window: only the view goes; the window stays,
@@ -90,7 +75,8 @@ MainWindow::MainWindow(WebKitWebContext* context, GtkApplication* application,
                        const std::optional<WindowPlacement>& saved, std::function<void()> on_closed)
     : web_view_(
           std::make_shared<GtkWebView>(options.label, std::move(options.hooks), options.address)),
-      on_closed_(std::move(on_closed)) {
+      on_closed_(std::move(on_closed)),
+      color_scheme_(std::make_unique<DesktopColorScheme>()) {
   auto content = create_page_content(options.page_scripts);
   auto settings = engine_settings(render_path);
   auto policies = glib::adopt(
@@ -102,9 +88,9 @@ MainWindow::MainWindow(WebKitWebContext* context, GtkApplication* application,
   connect_page_messages(content.get(), web_view_.get());
   connect_navigation_gate(view, web_view_.get());
   intercept_file_drops(view, web_view_.get());
+  connect_context_menu(view, web_view_.get());
   g_signal_connect(view, "close", G_CALLBACK(on_close_request), nullptr);
-  g_signal_connect(view, "scroll-event", G_CALLBACK(on_scroll), nullptr);
-  g_signal_connect(view, "key-press-event", G_CALLBACK(on_key_press), nullptr);
+  find_bar_ = std::make_unique<FindBar>(view);
 
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   // Before the window maps, so the desktop knows it by the application's identifier.
@@ -128,7 +114,8 @@ MainWindow::MainWindow(WebKitWebContext* context, GtkApplication* application,
   g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
   g_signal_connect(window_, "window-state-event", G_CALLBACK(on_state_change), this);
-  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view));
+  gtk_container_add(GTK_CONTAINER(window_), find_bar_->container());
+  keys_ = std::make_unique<BrowserKeys>(window_, view, *find_bar_);
   downloads_ = std::make_unique<WebKitDownloads>(context, window_, web_view_.get());
   gtk_widget_show_all(GTK_WIDGET(window_));
   gtk_widget_grab_focus(GTK_WIDGET(view));
@@ -138,6 +125,7 @@ MainWindow::MainWindow(WebKitWebContext* context, GtkApplication* application,
 MainWindow::~MainWindow() {
   stop_settling();
   downloads_.reset();
+  keys_.reset();
   if (window_ == nullptr) return;
   g_signal_handlers_disconnect_by_data(window_, this);
   gtk_widget_destroy(GTK_WIDGET(window_));

@@ -8,7 +8,10 @@
 #include <optional>
 
 #include "host/engine_host.h"
+#include "host/linux/browser_keys.h"
+#include "host/linux/color_scheme.h"
 #include "host/linux/downloads.h"
+#include "host/linux/find_bar.h"
 #include "host/linux/web_view.h"
 #include "host/render_path.h"
 #include "host/window_placement.h"
@@ -46,6 +49,9 @@ class MainWindow {
   GtkWindow* window_ = nullptr;                 // owned by GTK's list of toplevels until destroyed
   std::unique_ptr<WebKitDownloads> downloads_;  // while the window exists
   std::function<void()> on_closed_;
+  std::unique_ptr<DesktopColorScheme> color_scheme_;
+  std::unique_ptr<FindBar> find_bar_;
+  std::unique_ptr<BrowserKeys> keys_;
   // The normal bounds as last seen, for a window closed while maximised.
   void record_normal_bounds();
   void stop_settling();

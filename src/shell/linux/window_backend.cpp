@@ -3,6 +3,8 @@
 #include <memory>
 #include <vector>
 
+#include "base/linux/glib_ptr.h"
+#include "host/color_scheme.h"
 #include "host/linux/native_window.h"
 #include "shell/platform_backends.h"
 
@@ -116,9 +118,13 @@ class GtkWindowBackend : public WindowBackend {
     gchar* theme_name = nullptr;
     g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &prefer_dark,
                  "gtk-theme-name", &theme_name, nullptr);
-    const bool dark_name = theme_name != nullptr && g_str_has_suffix(theme_name, "-dark");
-    g_free(theme_name);
-    return prefer_dark || dark_name ? Theme::Dark : Theme::Light;
+    const glib::CharsPtr name(theme_name);
+    const char* gtk_theme = g_getenv("GTK_THEME");
+    // As the web engine tells the page (prefers-color-scheme).
+    return host::is_dark_theme(prefer_dark != FALSE, name ? name.get() : "",
+                               gtk_theme != nullptr ? gtk_theme : "")
+               ? Theme::Dark
+               : Theme::Light;
   }
 
   std::optional<Monitor> current_monitor() const override {
