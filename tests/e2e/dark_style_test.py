@@ -99,10 +99,22 @@ class DarkStyleTest(PortalMixin, ProgramTestCase):
         self.follow(app, DARK, "GNOME's dark style")
 
     def test_without_gnomes_schema_the_program_runs_light(self):
-        # No folder of data files, so no settings schema at all.
-        empty = os.path.join(self.folder, "no-data")
-        os.makedirs(empty)
-        app = self.start_program(env={"XDG_DATA_DIRS": empty})
+        # The system's data files, and every settings schema but GNOME's
+        # desktop interface (the engine's network process needs the others).
+        share = os.path.join(self.folder, "share")
+        schemas = os.path.join(share, "glib-2.0", "schemas")
+        os.makedirs(schemas)
+        for entry in os.listdir("/usr/share"):
+            if entry != "glib-2.0":
+                os.symlink(os.path.join("/usr/share", entry), os.path.join(share, entry))
+        system_schemas = "/usr/share/glib-2.0/schemas"
+        for entry in os.listdir(system_schemas):
+            if entry.endswith(".xml") and entry != "org.gnome.desktop.interface.gschema.xml":
+                os.symlink(os.path.join(system_schemas, entry), os.path.join(schemas, entry))
+        subprocess.run(["glib-compile-schemas", schemas], check=True, capture_output=True)
+        self.env["XDG_DATA_DIRS"] = share
+        self.assertFalse(gnome_schema_installed(self.env))
+        app = self.start_program()
         app.wait_loaded()
         self.assertEqual(app.run(STYLE), LIGHT)
         self.assertIsNone(self.program.poll())
@@ -112,7 +124,7 @@ def window_pixel(window, x, y):
     """(r, g, b) of the window's pixel at (x, y)."""
     text = subprocess.run(["import", "-window", window, "-crop", f"1x1+{x}+{y}", "txt:-"],
                           capture_output=True, text=True, check=False).stdout
-    found = re.search(r"\((\d+),(\d+),(\d+)", text)
+    found = re.search(r"srgb\((\d+),(\d+),(\d+)", text)
     return tuple(int(n) for n in found.groups()) if found else None
 
 

@@ -227,6 +227,11 @@ class ContextMenuTest : public ::testing::Test {
     return found.value_or("(no answer)");
   }
 
+  // Until the clipboard holds `expected` (the engine copies asynchronously).
+  static bool clipboard_becomes(const std::string& expected) {
+    return pump_until([&] { return clipboard_text() == expected; });
+  }
+
   static std::string clipboard_text() {
     std::string text;
     bool done = false;
@@ -283,7 +288,7 @@ TEST_F(ContextMenuTest, LinkItemsEachDoWhatTheySay) {
 
   right_click(kOtherLinkX, kOtherLinkY);
   ASSERT_TRUE(pick("Copy Link Loc_ation"));
-  EXPECT_EQ(clipboard_text(), server_.origin("other.localhost") + "/away.html");
+  EXPECT_TRUE(clipboard_becomes(server_.origin("other.localhost") + "/away.html"));
 
   // Download: the engine starts it, and the window's download handling asks where.
   right_click(kLinkX, kLinkY);
@@ -315,7 +320,7 @@ TEST_F(ContextMenuTest, ImageItemsEachDoWhatTheySay) {
 
   right_click(kImageX, kImageY);
   ASSERT_TRUE(pick("Copy Image _Address"));
-  EXPECT_EQ(clipboard_text(), app("/picture.svg"));
+  EXPECT_TRUE(clipboard_becomes(app("/picture.svg")));
 
   right_click(kImageX, kImageY);
   ASSERT_TRUE(pick("Cop_y Image"));
@@ -363,13 +368,14 @@ TEST_F(ContextMenuTest, PageItemsGoBackForwardAndReload) {
   // Nothing loads now: there is nothing to stop, and nothing ahead yet.
   EXPECT_FALSE(sensitive("_Stop"));
   EXPECT_FALSE(sensitive("_Forward"));
-  messages_.clear();
+  // Back and forward may come from the engine's page cache, without running
+  // the page's scripts again: the view's address says where it is.
+  const auto shown = [this] { return std::string(webkit_web_view_get_uri(web_view_)); };
   ASSERT_TRUE(pick("_Back"));
-  ASSERT_TRUE(wait_message("loaded /"));
-  messages_.clear();
+  ASSERT_TRUE(pump_until([&] { return shown() == app("/"); }));
   right_click(kEmptyX, kEmptyY);
   ASSERT_TRUE(pick("_Forward"));
-  ASSERT_TRUE(wait_message("loaded /next.html"));
+  ASSERT_TRUE(pump_until([&] { return shown() == app("/next.html"); }));
   messages_.clear();
   right_click(kEmptyX, kEmptyY);
   ASSERT_TRUE(pick("_Reload"));
@@ -415,7 +421,7 @@ TEST_F(ContextMenuTest, TextFieldItemsAndSpelling) {
   ASSERT_TRUE(pick("Select _All"));
   right_click(kFieldX, kFieldY);
   ASSERT_TRUE(pick("_Copy"));
-  EXPECT_EQ(clipboard_text(), "world helo");
+  EXPECT_TRUE(clipboard_becomes("world helo"));
   right_click(kFieldX, kFieldY);
   ASSERT_TRUE(pick("_Delete"));
   ASSERT_TRUE(pump_until([&] { return evaluate("'[' + field.value + ']'") == "[]"; }));
@@ -434,16 +440,11 @@ TEST_F(ContextMenuTest, TextFieldItemsAndSpelling) {
   // The emoji chooser opens over the field.
   right_click(kFieldX, kFieldY);
   ASSERT_TRUE(pick("Insert _Emoji"));
+  // The chooser is a popover over the view, with the keyboard in it.
   EXPECT_TRUE(pump_until([&] {
-    GtkWidget* chooser = nullptr;
-    gtk_container_forall(
-        GTK_CONTAINER(web_view_),
-        +[](GtkWidget* child, gpointer out) {
-          if (GTK_IS_POPOVER(child) && gtk_widget_get_visible(child))
-            *static_cast<GtkWidget**>(out) = child;
-        },
-        &chooser);
-    return chooser != nullptr;
+    GtkWidget* focus = gtk_window_get_focus(window_);
+    return focus != nullptr && gtk_widget_get_ancestor(focus, GTK_TYPE_POPOVER) != nullptr &&
+           gtk_widget_is_visible(focus);
   }));
 }
 
