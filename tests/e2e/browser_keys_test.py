@@ -66,7 +66,10 @@ class BrowserKeysTestCase(ProgramTestCase):
 class ReloadTest(BrowserKeysTestCase):
     def test_reload_keys_reload_and_the_shifted_ones_bypass_the_cache(self):
         app = self.open()
-        cases = [("ctrl+r", "max-age=0"), ("F5", "max-age=0"),
+        # A plain reload asks the server again as the page's headers say (this
+        # server forbids storing, so the engine adds nothing); the shifted
+        # ones tell every cache on the way not to answer from its store.
+        cases = [("ctrl+r", None), ("F5", None),
                  ("ctrl+shift+r", "no-cache"), ("shift+F5", "no-cache")]
         for keys, cache_control in cases:
             with self.subTest(keys=keys):
