@@ -28,8 +28,8 @@ glib::ObjectPtr<WebKitSettings> engine_settings(RenderPath render_path) {
 
 // The page asked to close its window: only the view goes; the window stays,
 // empty, until the user closes it.
-void on_close_request(WebKitWebView* view, gpointer /*data*/) {
-  gtk_widget_destroy(GTK_WIDGET(view));
+void on_close_request(WebKitWebView* /*view*/, gpointer find_bar) {
+  gtk_widget_destroy(static_cast<FindBar*>(find_bar)->container());
 }
 
 void set_icon(GtkWindow* window, const WindowIcon& icon) {
@@ -89,8 +89,9 @@ MainWindow::MainWindow(WebKitWebContext* context, GtkApplication* application,
   connect_navigation_gate(view, web_view_.get());
   intercept_file_drops(view, web_view_.get());
   connect_context_menu(view, web_view_.get());
-  g_signal_connect(view, "close", G_CALLBACK(on_close_request), nullptr);
   find_bar_ = std::make_unique<FindBar>(view);
+  // The find bar over the page goes with it.
+  g_signal_connect(view, "close", G_CALLBACK(on_close_request), find_bar_.get());
 
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   // Before the window maps, so the desktop knows it by the application's identifier.
