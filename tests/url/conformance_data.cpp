@@ -4,12 +4,16 @@
 
 namespace zentario::url::testing {
 
-std::string conformance_dir() { return ZENTARIO_CONFORMANCE_DIR; }
+std::string wpt_data_path(const std::string& name) {
+  return std::string(ZENTARIO_WPT_DATA_DIR) + "/" + name;
+}
 
 std::optional<nlohmann::json> load_conformance_file(const std::string& name) {
-  std::ifstream file(conformance_dir() + "/" + name, std::ios::binary);
+  std::ifstream file(wpt_data_path(name), std::ios::binary);
   if (!file) return std::nullopt;
-  return nlohmann::json::parse(file);
+  auto data = nlohmann::json::parse(file, nullptr, /*allow_exceptions=*/false);
+  if (!data.is_array() || data.empty()) return std::nullopt;
+  return data;
 }
 
 bool may_need_idna(const std::string& text) {

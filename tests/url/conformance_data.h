@@ -1,4 +1,5 @@
-// Loading the web-platform-tests URL data for the conformance tests.
+// Loading the web-platform-tests URL data (tests/data/wpt) for the
+// conformance tests.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -8,11 +9,11 @@
 
 namespace zentario::url::testing {
 
-// The folder with the conformance data (from the build setting
-// ZENTARIO_CONFORMANCE_DIR).
-std::string conformance_dir();
+// The path of a file of the data, in the source tree.
+std::string wpt_data_path(const std::string& name);
 
-// The parsed JSON file, or nullopt when it is not there.
+// The file's cases (a non-empty JSON array), or nullopt when the file is
+// missing, unreadable or not such an array: the caller fails its test then.
 std::optional<nlohmann::json> load_conformance_file(const std::string& name);
 
 // Whether the text holds anything that sends a host through the UTS #46 back

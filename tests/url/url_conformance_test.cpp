@@ -106,16 +106,9 @@ std::string differences(const json& expected, const Url& actual) {
   return out;
 }
 
-bool skip_when_absent(const std::optional<json>& data, const char* file) {
-  if (data) return false;
-  std::cout << "Conformance file " << file << " not found in " << testing::conformance_dir()
-            << " (set ZENTARIO_CONFORMANCE_DIR); its cases are not run.\n";
-  return true;
-}
-
 TEST(UrlConformance, UrlTestData) {
   const auto data = load_conformance_file("urltestdata.json");
-  if (skip_when_absent(data, "urltestdata.json")) GTEST_SKIP() << "urltestdata.json not found";
+  ASSERT_TRUE(data) << "cannot read " << testing::wpt_data_path("urltestdata.json");
   CaseReport report("urltestdata.json");
   int index = 0;
   for (const json& entry : *data) {
@@ -149,7 +142,7 @@ TEST(UrlConformance, UrlTestData) {
 // the host setter on "https://x/x" (a failure leaves the host as it was).
 TEST(UrlConformance, ToAscii) {
   const auto data = load_conformance_file("toascii.json");
-  if (skip_when_absent(data, "toascii.json")) GTEST_SKIP() << "toascii.json not found";
+  ASSERT_TRUE(data) << "cannot read " << testing::wpt_data_path("toascii.json");
   CaseReport report("toascii.json");
   int index = 0;
   for (const json& entry : *data) {
@@ -196,8 +189,7 @@ TEST(UrlConformance, ToAscii) {
 // as URLs outside an HTML document with a legacy encoding are.
 TEST(UrlConformance, PercentEncoding) {
   const auto data = load_conformance_file("percent-encoding.json");
-  if (skip_when_absent(data, "percent-encoding.json"))
-    GTEST_SKIP() << "percent-encoding.json not found";
+  ASSERT_TRUE(data) << "cannot read " << testing::wpt_data_path("percent-encoding.json");
   CaseReport report("percent-encoding.json");
   for (const json& entry : *data) {
     if (!entry.is_object()) continue;

@@ -270,12 +270,13 @@ std::string replace_lone_surrogates(std::string text) {
 }
 
 TEST(UrlPatternConformance, WebPlatformTestsData) {
-  const std::string path = std::string(ZENTARIO_CONFORMANCE_DIR) + "/urlpatterntestdata.json";
-  std::ifstream file(path);
-  if (!file) GTEST_SKIP() << "conformance data not found at " << path;
+  const std::string path = std::string(ZENTARIO_WPT_DATA_DIR) + "/urlpatterntestdata.json";
+  std::ifstream file(path, std::ios::binary);
+  ASSERT_TRUE(file) << "cannot read " << path;
   std::stringstream text;
   text << file.rdbuf();
-  const json cases = json::parse(replace_lone_surrogates(text.str()));
+  const json cases = json::parse(replace_lone_surrogates(text.str()), nullptr, false);
+  ASSERT_TRUE(cases.is_array() && !cases.empty()) << path << " holds no array of cases";
 
   // Without a UTS #46 back end (Windows without icu.dll, as under Wine) no
   // non-ASCII domain parses; cases that need one are skipped there only.
