@@ -44,3 +44,31 @@ function(zentario_gtest name)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
   endif()
 endfunction()
+
+# zentario_fuzz_target(<name> SOURCE <fuzzer.cpp> CORPUS <folder> LIBS ...
+#                      [INCLUDES ...] [TESTS ...])
+# A fuzz target, built two ways from its one source. <name>_replay is a
+# GoogleTest in every build: it feeds each file of CORPUS to the fuzzer's own
+# LLVMFuzzerTestOneInput (tests/fuzz_replay_test.cpp), and runs TESTS, more
+# sources that call it. With ZENTARIO_FUZZ (clang), <name> is the libFuzzer
+# binary.
+function(zentario_fuzz_target name)
+  cmake_parse_arguments(ARG "" "SOURCE;CORPUS" "LIBS;INCLUDES;TESTS" ${ARGN})
+  set(corpus "${ARG_CORPUS}")
+  if(WIN32)
+    # The tests run under Wine, where the build machine's root is drive Z:.
+    set(corpus "Z:${corpus}")
+  endif()
+  zentario_gtest(${name}_replay
+    SOURCES "${ARG_SOURCE}" "${ZENTARIO_ROOT}/tests/fuzz_replay_test.cpp" ${ARG_TESTS}
+    LIBS ${ARG_LIBS})
+  target_compile_definitions(${name}_replay PRIVATE "ZENTARIO_FUZZ_CORPUS=\"${corpus}\"")
+  target_include_directories(${name}_replay PRIVATE ${ARG_INCLUDES})
+  if(ZENTARIO_FUZZ)
+    add_executable(${name} "${ARG_SOURCE}")
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    target_include_directories(${name} PRIVATE ${ARG_INCLUDES})
+  endif()
+endfunction()

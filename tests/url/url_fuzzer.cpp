@@ -4,6 +4,7 @@
 // The first byte chooses a base so that relative-reference states are reached.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -32,7 +33,10 @@ constexpr std::string_view kBases[] = {
 void check_round_trip(const Url& url) {
   const auto again = Url::parse(url.href());
   // The serialisation of a parsed URL parses to the same URL.
-  if (!again || again->href() != url.href()) std::abort();
+  if (!again || again->href() != url.href()) {
+    std::fprintf(stderr, "%s does not parse again to itself\n", url.href().c_str());
+    std::abort();
+  }
   (void)url.origin();
   (void)url.js_host();
   (void)url.search();
