@@ -510,8 +510,10 @@ describe("before the transport exists", () => {
       before: [`(() => {
         const internals = {};
         let transport;
-        Object.defineProperty(internals, "ipc", { get: () => transport, configurable: false });
+        let checks = 0;  // how often the bridge has looked for the transport
+        Object.defineProperty(internals, "ipc", { get: () => { checks += 1; return transport; }, configurable: false });
         window.__ZENTARIO_INTERNALS__ = internals;
+        window.__transportChecks = () => checks;
         window.__installTransport = () => { transport = (message) => internals.postMessage(message); };
       })();`],
     });
@@ -520,9 +522,10 @@ describe("before the transport exists", () => {
       const payloads = { a: "a", b: { big: 1n }, c: "c" };
       window.__results = Promise.allSettled(Object.entries(payloads).map(
           ([name, payload]) => internals.invoke("test|" + name, payload)));
+      window.__checksBefore = window.__transportChecks();
     });
     // Several checks of the transport pass without it.
-    await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 200)));
+    await page.waitForFunction(() => window.__transportChecks() >= window.__checksBefore + 3);
     assert.deepEqual(await sentCommands(page.mainFrame()), []);
 
     const results = await page.evaluate(async () => {

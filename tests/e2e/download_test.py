@@ -19,12 +19,6 @@ LINKS = ("<a id='report' href='/report.txt'>report</a>"
          "<a id='broken' href='/broken.bin'>broken</a>")
 
 
-def click(link):
-    # Once its own result is back with the test: the download stops the
-    # page's requests under way.
-    return f"setTimeout(() => document.getElementById('{link}').click(), 300); return null;"
-
-
 def windows(name):
     found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name],
                            capture_output=True, text=True)
@@ -61,7 +55,8 @@ class DownloadTest(ProgramTestCase):
             ("Content-Disposition", 'attachment; filename="report.txt"')]))
 
     def click(self, app, link):
-        app.run(click(link))
+        # The download stops the page's requests under way.
+        app.act(f"document.getElementById('{link}').click();")
 
     def chooser(self):
         return wait_until(lambda: windows(CHOOSER), "the save dialog")[0]

@@ -67,6 +67,11 @@ DRIVER = textwrap.dedent("""
             outcome = {error: String(e)};
           }
           await post('/result', outcome);
+          // An action that stops the page's requests (a navigation, a
+          // download) runs once its script's result is with the test.
+          const then = window.__afterResult;
+          window.__afterResult = null;
+          if (then) then();
         }
       }
       addEventListener('load', () => { post('/ready', location.href); loop(); });
@@ -240,6 +245,13 @@ class Page:
         if "error" in outcome:
             raise AssertionError(f"script failed in {self.name}: {outcome['error']}")
         return outcome.get("value")
+
+    def act(self, action):
+        """Runs `action` (script statements) in the page once the page has
+        had the answer to this call's own result. For actions that stop the
+        page's requests (a navigation, a download), which would otherwise
+        take the result with them."""
+        self.run(f"window.__afterResult = () => {{ {action} }}; return null;")
 
     def wait_polling_since(self, moment):
         """Waits until every command poll the page holds began after `moment`.

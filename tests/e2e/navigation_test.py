@@ -69,8 +69,7 @@ class HandOffTest(ProgramTestCase):
         mark = app.run("return window.loadMark;")
         for target in (f"http://app.localhost:{PORT + 1}/plain", OUTSIDE):
             with self.subTest(target=target):
-                # Navigates once its own result is back with the test.
-                app.run(f"setTimeout(() => {{ location.href = '{target}'; }}, 300); return null;")
+                app.act(f"location.href = '{target}';")
                 self.wait_recorded(target)
                 # A command poll the page held while its navigation ran may
                 # not be the one that takes the next script: wait for a new one.
@@ -110,8 +109,7 @@ class HandOffTest(ProgramTestCase):
                         "document.head.appendChild(meta);"))
         for name, target, action in actions:
             with self.subTest(name):
-                # Navigates once its own result is back with the test.
-                app.run(f"setTimeout(() => {{ {action} }}, 300); return null;")
+                app.act(action)
                 self.wait_recorded(target)
                 # As above: the next script goes to a poll made after this.
                 app.wait_polling_since(time.monotonic())

@@ -30,9 +30,14 @@
   const eventId = await call("plugin:event|listen", { event: "ping", target: { kind: "Any" }, handler: "__CHANNEL__:" + eventHandler });
   await call("plugin:event|emit", { event: "ping", payload: { n: 1 } });
   await call("plugin:event|emit_to", { target: { kind: "AnyLabel", label: "main" }, event: "ping", payload: { n: 2 } });
-  await new Promise((r) => setTimeout(r, 200));
+  // A last emit as a sentinel: events reach the listener in the order they
+  // were emitted, so once it is heard, everything the two above delivered
+  // (a repeat included) is in `heard` before it.
+  await z.invoke("plugin:event|emit", { event: "ping", payload: { sentinel: true } });
+  const sentinelHeard = () => heard.findIndex((m) => m && m.payload && m.payload.sentinel);
+  while (sentinelHeard() < 0) await new Promise((r) => setTimeout(r, 10));
   await call("plugin:event|unlisten", { event: "ping", eventId });
-  report("heard", heard);
+  report("heard", heard.slice(0, sentinelHeard()));
 
   // image round trip and resources
   const rid = await call("plugin:image|new", { rgba: [1, 2, 3, 4, 5, 6, 7, 8], width: 2, height: 1 });
