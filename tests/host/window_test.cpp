@@ -2,6 +2,7 @@
 // driven directly with recording hooks, against pages this test serves.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -36,11 +37,18 @@ bool pump_until(const std::function<bool()>& done, int seconds = 30) {
   return true;
 }
 
-// Lets the engine finish what it started (for checks that something did
-// NOT happen).
-void settle(int milliseconds) {
-  const gint64 end = g_get_monotonic_time() + gint64{milliseconds} * 1000;
-  pump_until([&] { return g_get_monotonic_time() > end; });
+// Runs the main loop until it has run everything that was ready: an idle
+// callback added now runs only after the sources of higher priority and the
+// idle work queued before it (the host's posted work included).
+bool until_idle() {
+  bool ran = false;
+  g_idle_add(
+      [](gpointer flag) -> gboolean {
+        *static_cast<bool*>(flag) = true;
+        return G_SOURCE_REMOVE;
+      },
+      &ran);
+  return pump_until([&] { return ran; });
 }
 
 std::string page(const std::string& body) {
@@ -78,7 +86,7 @@ class WindowTest : public ::testing::Test {
   void TearDown() override {
     view_.reset();
     engine_.reset();
-    settle(50);
+    until_idle();
   }
 
   std::string app(const std::string& path) const { return server_.origin(kApp) + path; }
@@ -142,6 +150,22 @@ class WindowTest : public ::testing::Test {
     return found;
   }
 
+  // A message the main frame posts now: the page's frames send their texts
+  // in order, so once it has arrived every text posted before it has too.
+  // For checks that something was NOT posted; the sentinel itself is taken
+  // out of messages_ again.
+  bool flush_page_messages() {
+    const std::string sentinel = "sentinel " + std::to_string(++sentinels_);
+    view_->run_script("ipc.postMessage('" + sentinel + "')");
+    const auto is_sentinel = [&](const Message& m) { return m.text == sentinel; };
+    if (!pump_until([&] { return std::any_of(messages_.begin(), messages_.end(), is_sentinel); })) {
+      return false;
+    }
+    messages_.erase(std::remove_if(messages_.begin(), messages_.end(), is_sentinel),
+                    messages_.end());
+    return true;
+  }
+
   std::vector<Message> messages_from(const std::string& sender) const {
     std::vector<Message> found;
     for (const auto& message : messages_) {
@@ -164,6 +188,7 @@ class WindowTest : public ::testing::Test {
   std::vector<std::string> hand_offs_;
   std::vector<host::DragEvent> drags_;
   std::vector<host::SchemeRequest> scheme_requests_;
+  int sentinels_ = 0;
 };
 
 TEST_F(WindowTest, ClientAreaMinimumSizeTitleAndIcon) {
@@ -207,7 +232,7 @@ TEST_F(WindowTest, PageScriptsRunInOrderInEveryFrameBeforeThePagesOwn) {
       {"window.__order = (window.__order || []).concat('second');", true}};
   open(std::move(window_options));
   ASSERT_TRUE(pump_until([&] { return messages_.size() >= 3; }));
-  settle(200);
+  ASSERT_TRUE(flush_page_messages());  // a script run twice would show now
 
   std::vector<std::string> senders;
   for (const auto& message : messages_) {
@@ -263,7 +288,7 @@ TEST_F(WindowTest, TheSenderIsTheFrameThatReallySentTheText) {
   open(options("/forge.html"));
   ASSERT_TRUE(wait_message("from-frame"));
   ASSERT_TRUE(wait_message("from-top"));
-  settle(200);
+  ASSERT_TRUE(flush_page_messages());
 
   // Each text carries the address its frame had when it was posted.
   for (const auto& message : messages_) {
@@ -299,7 +324,11 @@ TEST_F(WindowTest, NewWindowRequestsOpenNothing) {
   auto clicked = wait_message("clicked ");
   ASSERT_TRUE(clicked);
   EXPECT_EQ(clicked->text, "clicked true true");
-  settle(1000);
+  // The click's requests for new windows reached the host before a script
+  // run after them reports back; a window the host made for one would exist
+  // by the time the main loop is idle.
+  ASSERT_TRUE(flush_page_messages());
+  ASSERT_TRUE(until_idle());
 
   int windows = 0;
   only_toplevel(&windows);
@@ -319,7 +348,7 @@ TEST_F(WindowTest, ACloseRequestLeavesTheWindowOpenAndEmpty) {
   open(options("/close.html"));
   ASSERT_TRUE(wait_message("closing"));
   ASSERT_TRUE(pump_until([&] { return !view_->alive(); }));
-  settle(300);
+  ASSERT_TRUE(until_idle());  // whatever the host does after the close has run
 
   GtkWindow* window = engine_->native_main_window()->window;
   ASSERT_NE(window, nullptr);
@@ -328,7 +357,7 @@ TEST_F(WindowTest, ACloseRequestLeavesTheWindowOpenAndEmpty) {
   EXPECT_EQ(engine_->native_main_window()->web_view, nullptr);
   // A script for a view that is gone is dropped, from any thread.
   std::thread([view = view_] { view->run_script("ipc.postMessage('late')"); }).join();
-  settle(200);
+  ASSERT_TRUE(until_idle());  // the script's hop to the UI thread has run
   EXPECT_FALSE(
       std::any_of(messages_.begin(), messages_.end(), [](auto& m) { return m.text == "late"; }));
 }
@@ -421,11 +450,15 @@ TEST_F(WindowTest, NavigationsThatLeaveTheApplicationNeverShowAndAreHandedOnOnce
     messages_.clear();
     view_->run_script("location.href = " + std::string("'") + c.target + "'");
     ASSERT_TRUE(pump_until([&] { return !hand_offs_.empty(); }));
-    settle(500);
-    EXPECT_EQ(hand_offs_, std::vector<std::string>{c.handed_off});
+    // The sentinel: a script run now reaches the page after the engine has
+    // acted on the decision, so its answer comes after a second hand-off of
+    // this navigation or the start of a load of its target.
     view_->run_script("ipc.postMessage('still ' + location.href)");
     auto still = wait_message("still ");
     ASSERT_TRUE(still);
+    EXPECT_EQ(hand_offs_, std::vector<std::string>{c.handed_off});
+    EXPECT_FALSE(
+        webkit_web_view_is_loading(WEBKIT_WEB_VIEW(engine_->native_main_window()->web_view)));
     EXPECT_EQ(still->text, "still " + app("/nav.html"));
     for (const auto& message : messages_) EXPECT_NE(message.text, "foreign-shown");
   }
@@ -538,31 +571,63 @@ TEST_F(WindowTest, FileDropsAreReportedToTheHookAndNeverReachThePage) {
   g_signal_connect(source, "drag-data-get", G_CALLBACK(offer_file), nullptr);
   gtk_window_move(GTK_WINDOW(source_window), 1400, 100);
   gtk_widget_show_all(source_window);
-  ASSERT_TRUE(pump_until([&] { return gtk_widget_get_mapped(source_window); }));
-  settle(300);
+  // What the source saw of the drag: each step below waits for its effect.
+  struct SourceSide {
+    int presses = 0;
+    bool began = false;
+    bool ended = false;
+  } seen;
+  g_signal_connect(source, "button-press-event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEvent*, SourceSide* side) -> gboolean {
+                     ++side->presses;
+                     return FALSE;
+                   }),
+                   &seen);
+  g_signal_connect(
+      source, "drag-begin",
+      G_CALLBACK(+[](GtkWidget*, GdkDragContext*, SourceSide* side) { side->began = true; }),
+      &seen);
+  g_signal_connect(
+      source, "drag-end",
+      G_CALLBACK(+[](GtkWidget*, GdkDragContext*, SourceSide* side) { side->ended = true; }),
+      &seen);
+  ASSERT_TRUE(pump_until([&] {
+    int x = 0;
+    int y = 0;
+    if (!gtk_widget_get_mapped(source_window)) return false;
+    gdk_window_get_origin(gtk_widget_get_window(source_window), &x, &y);
+    return x == 1400 && y == 100;
+  }));
 
+  const auto last_drag_is = [&](host::DragEventKind kind, double x = -1) {
+    return pump_until([&] {
+      return !drags_.empty() && drags_.back().kind == kind && (x < 0 || drags_.back().x == x);
+    });
+  };
   auto drag_to = [&](bool drop) {
+    seen = {};
     move_pointer_x11(GTK_WINDOW(source_window), 100, 100);
-    settle(100);
     press_button_x11(window, true);
-    settle(100);
-    for (int step = 0; step <= 10; ++step) {
-      move_pointer_x11(GTK_WINDOW(source_window), 100 - step * 20, 100);
-      settle(50);
-    }
-    for (int step = 0; step <= 10; ++step) {
+    ASSERT_TRUE(pump_until([&] { return seen.presses > 0; }));
+    move_pointer_x11(GTK_WINDOW(source_window), 70, 100);  // past the drag threshold
+    ASSERT_TRUE(pump_until([&] { return seen.began; }));
+    move_pointer_x11(window, 300, 300);
+    ASSERT_TRUE(last_drag_is(host::DragEventKind::Entered));
+    for (int step = 1; step <= 10; ++step) {
       move_pointer_x11(window, 300 + step * 10, 300);
-      settle(50);
+      ASSERT_TRUE(last_drag_is(host::DragEventKind::Over, 300 + step * 10)) << step;
     }
     if (!drop) {
       move_pointer_x11(GTK_WINDOW(source_window), 100, 100);
-      settle(200);
+      ASSERT_TRUE(last_drag_is(host::DragEventKind::Left));
     }
     press_button_x11(window, false);
-    settle(500);
+    // The source hears of the end last: after the drop was taken, or after
+    // the drag came to nothing over the source.
+    ASSERT_TRUE(pump_until([&] { return seen.ended; }));
   };
 
-  drag_to(true);
+  ASSERT_NO_FATAL_FAILURE(drag_to(true));
   ASSERT_GE(drags_.size(), 2u);
   EXPECT_EQ(drags_.front().kind, host::DragEventKind::Entered);
   EXPECT_EQ(drags_.front().paths, std::vector<std::string>{"/tmp/dropped file.txt"});
@@ -574,7 +639,7 @@ TEST_F(WindowTest, FileDropsAreReportedToTheHookAndNeverReachThePage) {
     EXPECT_EQ(drags_[i].kind, host::DragEventKind::Over);
 
   drags_.clear();
-  drag_to(false);
+  ASSERT_NO_FATAL_FAILURE(drag_to(false));
   ASSERT_GE(drags_.size(), 2u);
   EXPECT_EQ(drags_.front().kind, host::DragEventKind::Entered);
   EXPECT_EQ(drags_.back().kind, host::DragEventKind::Left);
@@ -673,8 +738,21 @@ TEST(TrustedCertificateTest, TrustsTheCertificateForItsHostOnly) {
   options.hooks.page_message = [&](std::shared_ptr<host::WebView>, std::string text, url::Url,
                                    host::PageReply) { texts.push_back(text); };
   ASSERT_TRUE((*created)->open_main_window(std::move(options)).ok());
-  ASSERT_TRUE(pump_until([&] { return !texts.empty(); }));
-  settle(1500);
+  // The sentinel: the frame's own load has ended, failed or not. A load
+  // that went through would have been seen by the server by then.
+  bool frame_ended = false;
+  g_signal_connect(
+      (*created)->native_main_window()->web_view, "resource-load-started",
+      G_CALLBACK(+[](WebKitWebView*, WebKitWebResource* resource, WebKitURIRequest*, bool* ended) {
+        if (!g_str_has_suffix(webkit_web_resource_get_uri(resource), "/frame.html")) return;
+        const auto end = +[](WebKitWebResource*, gpointer, bool* flag) { *flag = true; };
+        g_signal_connect(resource, "failed", G_CALLBACK(end), ended);
+        g_signal_connect(resource, "finished",
+                         G_CALLBACK(+[](WebKitWebResource*, bool* flag) { *flag = true; }), ended);
+      }),
+      &frame_ended);
+  ASSERT_TRUE(pump_until([&] { return !texts.empty() && frame_ended; }));
+  ASSERT_TRUE(until_idle());
   EXPECT_EQ(texts, std::vector<std::string>{"top"});
   EXPECT_FALSE(server.saw(kOther, "/frame.html"));
 }
