@@ -176,6 +176,9 @@ class FindTest(BrowserKeysTestCase):
     def test_find_highlights_steps_through_matches_and_gives_the_page_back_its_keys(self):
         app = self.open(NEEDLES)
         desktop.press("ctrl+f")
+        # The page sees Ctrl+F first and the bar opens after its answer: type
+        # once the keyboard has left the page.
+        wait_until(lambda: app.run("return document.hasFocus();") is False, "the find bar")
         desktop.type_text("needle")
         wait_until(lambda: app.run(SELECTED) == ["needle", "n1"], "the first match")
         # Typing went to the find bar, not the page.
