@@ -2,6 +2,8 @@
 window that opens where it was left."""
 
 import os
+import shutil
+import stat
 import unittest
 
 import desktop
@@ -28,6 +30,11 @@ class DesktopTestCase(ProgramTestCase):
         _, _, width, height = desktop.geometry(window)
         self.assertEqual(desktop.outer_corner(window),
                          ((SCREEN[0] - width) // 2, (SCREEN[1] - height) // 2))
+
+    def profile(self):
+        folder = os.path.join(self.env["XDG_DATA_HOME"], "ai.zentario.desktop.e2e")
+        os.makedirs(folder, exist_ok=True)
+        return folder
 
     def close_and_wait(self, program, window):
         desktop.close(window)
@@ -96,6 +103,54 @@ class WindowPlacementTest(DesktopTestCase):
         _, window = self.start_and_load()
         self.assertEqual(desktop.geometry(window)[2:], (900, 700))
         self.assert_centred(window)
+
+
+def make_pipe(path):
+    os.mkfifo(path, 0o600)
+
+
+def make_folder(path):
+    os.mkdir(path)
+
+
+def make_zero_device(path):
+    """A device like /dev/zero, which never ends (root only; a pipe else)."""
+    if os.geteuid() == 0:
+        os.mknod(path, stat.S_IFCHR | 0o600, os.makedev(1, 5))
+    else:
+        make_pipe(path)
+
+
+class ProfileFilesTest(DesktopTestCase):
+    """Start-up never waits on what is in the profile: anything at the place
+    of one of the program's files but a regular file is said once on
+    standard error and taken as absent."""
+
+    def test_pipes_devices_and_folders_in_the_profile_are_taken_as_absent(self):
+        for files in ({"window-placement": make_pipe, "permissions.json": make_zero_device},
+                      {"window-placement": make_folder, "permissions.json": make_pipe}):
+            profile = self.profile()
+            for name, make in files.items():
+                path = os.path.join(profile, name)
+                if os.path.isdir(path):
+                    shutil.rmtree(path)
+                elif os.path.lexists(path):
+                    os.remove(path)
+                make(path)
+            log_path = os.path.join(self.folder, "stderr.txt")
+            with open(log_path, "w") as log:
+                program = self.start_process(stderr=log)
+            self.page(APP + "/").wait_loaded()
+            window = desktop.only_window()
+            # No placement was read: the first start's size, centred.
+            self.assertEqual(desktop.geometry(window)[2:], (1280, 820))
+            self.assert_centred(window)
+            self.close_and_wait(program, window)
+            with open(log_path) as f:
+                log = f.read()
+            for name in files:
+                said = f"{os.path.join(profile, name)}: not a regular file; taken as absent"
+                self.assertEqual(log.count(said), 1, log)
 
 
 if __name__ == "__main__":
