@@ -11,6 +11,13 @@ from harness import APP, ProgramTestCase, wait_until
 
 
 SCREEN = (1920, 1080)  # the display's one monitor, without panels
+APP_ID = "ai.zentario.desktop.e2e"  # the test build's application identifier
+
+
+def profile_of(test):
+    folder = os.path.join(test.env["XDG_DATA_HOME"], APP_ID)
+    os.makedirs(folder, exist_ok=True)
+    return folder
 
 
 class DesktopTestCase(ProgramTestCase):
@@ -32,9 +39,7 @@ class DesktopTestCase(ProgramTestCase):
                          ((SCREEN[0] - width) // 2, (SCREEN[1] - height) // 2))
 
     def profile(self):
-        folder = os.path.join(self.env["XDG_DATA_HOME"], "ai.zentario.desktop.e2e")
-        os.makedirs(folder, exist_ok=True)
-        return folder
+        return profile_of(self)
 
     def close_and_wait(self, program, window):
         desktop.close(window)
@@ -96,13 +101,34 @@ class WindowPlacementTest(DesktopTestCase):
         self.close_and_wait(program, window)
 
     def test_a_position_on_no_monitor_is_ignored(self):
-        profile = os.path.join(self.env["XDG_DATA_HOME"], "ai.zentario.desktop.e2e")
-        os.makedirs(profile)
-        with open(os.path.join(profile, "window-placement"), "w") as f:
+        with open(os.path.join(self.profile(), "window-placement"), "w") as f:
             f.write("x=5000\ny=4000\nwidth=900\nheight=700\nmaximized=false\n")
         _, window = self.start_and_load()
         self.assertEqual(desktop.geometry(window)[2:], (900, 700))
         self.assert_centred(window)
+
+
+class ScreenFitTest(ProgramTestCase):
+    """A size from the profile, and the first start's, fit the screen the
+    window opens on, never below the minimum (380 x 560). Without a window
+    manager, so the X server shows what the program asked for: managers
+    differ in whether they fit a window that asks for more (openbox does)."""
+
+    def open_on(self, width, height, placement=None):
+        desktop.start_display(self, width, height)
+        if placement is not None:
+            with open(os.path.join(profile_of(self), "window-placement"), "w") as f:
+                f.write(placement)
+        self.start_program().wait_loaded()
+        return desktop.only_window()
+
+    def test_a_huge_saved_size_opens_within_the_screen(self):
+        window = self.open_on(1600, 1000, "x=0\ny=0\nwidth=7680\nheight=4320\nmaximized=false\n")
+        wait_until(lambda: desktop.geometry(window) == (0, 0, 1600, 1000), "the fitted window")
+
+    def test_the_first_start_fits_a_small_screen_down_to_the_minimum(self):
+        window = self.open_on(800, 500)
+        wait_until(lambda: desktop.geometry(window) == (0, 0, 800, 560), "the fitted window")
 
 
 def make_pipe(path):

@@ -1,5 +1,5 @@
 """A headless Wayland desktop for a test: sway with one output of a chosen
-size, new windows floating (as on GNOME or KDE), no Xwayland.
+size, new windows floating (as on GNOME or KDE) and borderless, no Xwayland.
 
 sway refuses to run as root, so when the tests run as root the compositor
 runs as a user made for the test (removed again afterwards); the program
@@ -75,6 +75,10 @@ class WaylandDesktop:
         with open(config, "w") as f:
             f.write(f"output HEADLESS-1 resolution {width}x{height} scale {scale}\n"
                     "xwayland disable\n"
+                    # Without borders a window's rect is its content, and
+                    # "resize set" sizes the content.
+                    "default_border none\n"
+                    "default_floating_border none\n"
                     'for_window [app_id=".*"] floating enable\n')
         env = {
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
@@ -122,6 +126,11 @@ class WaylandDesktop:
         """What a program needs in its environment to be a client of this
         desktop (and of no X display)."""
         return {"WAYLAND_DISPLAY": self.socket, "GDK_BACKEND": "wayland"}
+
+    @staticmethod
+    def client_env_names():
+        """The variables client_env sets, to drop for a later X11 start."""
+        return ("WAYLAND_DISPLAY", "GDK_BACKEND")
 
     def swaymsg(self, *arguments):
         """Runs a sway command (or `-t <type>` query); returns its JSON answer."""
