@@ -108,6 +108,13 @@ class WindowPlacementTest(DesktopTestCase):
         self.assert_centred(window)
 
 
+class IdentityTest(DesktopTestCase):
+    def test_the_window_class_is_the_application_identifier(self):
+        # The desktop entry's StartupWMClass names the same.
+        _, window = self.start_and_load()
+        self.assertEqual(desktop.wm_class(window), (APP_ID, APP_ID))
+
+
 class ScreenFitTest(ProgramTestCase):
     """A size from the profile, and the first start's, fit the screen the
     window opens on, never below the minimum (380 x 560). Without a window

@@ -32,9 +32,11 @@ class WaylandWindowTest(ProgramTestCase):
         rect = self.desktop.only_window(TITLE)["window_rect"]
         return rect["width"], rect["height"]
 
-    def test_the_window_opens_as_a_wayland_client(self):
+    def test_the_window_is_known_by_the_application_identifier(self):
         window = self.open_window()
         self.assertEqual(window["pid"], self.program.pid)
+        # Docks and shells look up <app_id>.desktop, the installed entry.
+        self.assertEqual(window["app_id"], APP_ID)
 
     def test_the_first_start_fits_a_small_output_down_to_the_minimum(self):
         self.open_window(800, 500)
