@@ -13,7 +13,7 @@ constexpr std::size_t kLargestFile = 1 << 20;
 }  // namespace
 
 PermissionStore::PermissionStore(std::string file) : file_(std::move(file)) {
-  auto text = files::read(file_, kLargestFile);
+  auto text = files::read_own_file(file_, kLargestFile);
   if (!text) return;
   nlohmann::json json = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
   if (!json.is_object()) return;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 namespace zentario::host {
 namespace {
@@ -23,13 +24,29 @@ std::optional<int> parse_int(std::string_view text) {
   return value;
 }
 
-bool top_edge_on(const ScreenRect& window, const ScreenRect& area) {
-  const int left = std::max(window.x, area.x);
-  const int right = std::min(window.x + window.width, area.x + area.width);
+// How much of the top edge lies on `area` (0 when too little to grab).
+int grab_width_on(const ScreenRect& window, const ScreenRect& area) {
+  const long long left = std::max(window.x, area.x);
+  const long long right = std::min<long long>(static_cast<long long>(window.x) + window.width,
+                                              static_cast<long long>(area.x) + area.width);
   const bool wide_enough = right - left >= std::min(kGrabWidth, window.width);
   const bool below_top = window.y >= area.y - kFrameSlack;
   const bool above_bottom = window.y <= area.y + area.height - kGrabHeight;
-  return wide_enough && below_top && above_bottom;
+  return wide_enough && below_top && above_bottom ? static_cast<int>(right - left) : 0;
+}
+
+// `length` from `start` placed on [area_start, area_start + area_length).
+int place_on(int start, int length, int area_start, int area_length) {
+  if (length >= area_length) return area_start;
+  const long long end = static_cast<long long>(start) + length;
+  if (start >= area_start - kFrameSlack && end <= area_start + area_length + kFrameSlack)
+    return start;
+  return std::clamp(start, area_start, area_start + area_length - length);
+}
+
+// An inner length that, framed, fits `available`, never below `least`.
+int fit_length(int length, int frame, int available, int least) {
+  return std::clamp(length, least, std::max(least, available - frame));
 }
 
 // A window larger than the area keeps its top-left corner on it.
@@ -41,14 +58,20 @@ ScreenPoint centred(int width, int height, const ScreenRect& area) {
 }  // namespace
 
 std::string serialize_window_placement(const WindowPlacement& placement) {
-  const ScreenRect& b = placement.bounds;
-  return "x=" + std::to_string(b.x) + "\ny=" + std::to_string(b.y) +
-         "\nwidth=" + std::to_string(b.width) + "\nheight=" + std::to_string(b.height) +
+  std::string text;
+  if (placement.position) {
+    text += "x=" + std::to_string(placement.position->x) +
+            "\ny=" + std::to_string(placement.position->y) + "\n";
+  }
+  return text + "width=" + std::to_string(placement.size.width) +
+         "\nheight=" + std::to_string(placement.size.height) +
          "\nmaximized=" + (placement.maximized ? "true" : "false") + "\n";
 }
 
 std::optional<WindowPlacement> parse_window_placement(std::string_view text) {
   std::optional<int> x, y, width, height;
+  bool x_given = false;
+  bool y_given = false;
   std::optional<bool> maximized;
   while (!text.empty()) {
     const auto end = text.find('\n');
@@ -61,8 +84,10 @@ std::optional<WindowPlacement> parse_window_placement(std::string_view text) {
     const std::string_view value = line.substr(equals + 1);
     if (key == "x") {
       x = parse_int(value);
+      x_given = true;
     } else if (key == "y") {
       y = parse_int(value);
+      y_given = true;
     } else if (key == "width") {
       width = parse_int(value);
     } else if (key == "height") {
@@ -74,38 +99,84 @@ std::optional<WindowPlacement> parse_window_placement(std::string_view text) {
       if (!maximized) return std::nullopt;
     }
   }
-  if (!x || !y || !width || !height || !maximized || *width <= 0 || *height <= 0)
-    return std::nullopt;
-  return WindowPlacement{{*x, *y, *width, *height}, *maximized};
+  // A position is both coordinates or none (a display without positions).
+  if (x_given != y_given || (x_given && (!x || !y))) return std::nullopt;
+  if (!width || !height || !maximized || *width <= 0 || *height <= 0) return std::nullopt;
+  WindowPlacement placement{std::nullopt, {*width, *height}, *maximized};
+  if (x_given) placement.position = ScreenPoint{*x, *y};
+  return placement;
+}
+
+ScreenRect fit_to_work_area(const ScreenRect& bounds, const ScreenRect& area,
+                            const FrameInsets& frame, int min_width, int min_height) {
+  const int across = frame.left + frame.right;
+  const int down = frame.top + frame.bottom;
+  const int width = fit_length(bounds.width, across, area.width, min_width);
+  const int height = fit_length(bounds.height, down, area.height, min_height);
+  return {place_on(bounds.x, width + across, area.x, area.width),
+          place_on(bounds.y, height + down, area.y, area.height), width, height};
+}
+
+std::optional<ScreenRect> work_area_under(const ScreenRect& bounds,
+                                          const std::vector<ScreenRect>& work_areas) {
+  std::optional<ScreenRect> best;
+  int most = 0;
+  for (const auto& area : work_areas) {
+    const int on = grab_width_on(bounds, area);
+    if (on > most) {
+      most = on;
+      best = area;
+    }
+  }
+  return best;
 }
 
 StartPlacement decide_start_placement(const std::optional<WindowPlacement>& saved,
-                                      const std::vector<ScreenRect>& work_areas,
-                                      const WindowSizes& sizes) {
+                                      const Screens& screens, const WindowSizes& sizes) {
   StartPlacement start;
-  start.width = sizes.width;
-  start.height = sizes.height;
-  if (saved) {
-    start.width = std::max(saved->bounds.width, sizes.min_width);
-    start.height = std::max(saved->bounds.height, sizes.min_height);
-    start.maximized = saved->maximized;
-    const ScreenRect bounds{saved->bounds.x, saved->bounds.y, start.width, start.height};
-    for (const auto& area : work_areas) {
-      if (!top_edge_on(bounds, area)) continue;
-      start.position = ScreenPoint{bounds.x, bounds.y};
+  start.width = std::max(saved ? saved->size.width : sizes.width, sizes.min_width);
+  start.height = std::max(saved ? saved->size.height : sizes.height, sizes.min_height);
+  start.maximized = saved && saved->maximized;
+  if (screens.work_areas.empty()) return start;
+  const ScreenRect& primary = screens.work_areas.front();
+  const auto fitted_to = [&](const ScreenRect& bounds, const ScreenRect& area) {
+    return fit_to_work_area(bounds, area, screens.frame, sizes.min_width, sizes.min_height);
+  };
+
+  if (!screens.global_positions) {
+    // The compositor chooses where the window goes; the primary is the one
+    // monitor there is to fit it to.
+    const ScreenRect size = fitted_to({primary.x, primary.y, start.width, start.height}, primary);
+    start.width = size.width;
+    start.height = size.height;
+    return start;
+  }
+  if (saved && saved->position) {
+    const ScreenRect bounds{saved->position->x, saved->position->y, start.width, start.height};
+    if (const auto area = work_area_under(bounds, screens.work_areas)) {
+      const ScreenRect fitted = fitted_to(bounds, *area);
+      start.width = fitted.width;
+      start.height = fitted.height;
+      start.position = ScreenPoint{fitted.x, fitted.y};
       return start;
     }
   }
-  if (work_areas.empty()) return start;
-  // Centred on the primary monitor; a saved size from elsewhere no larger
-  // than it allows. The first start's size stays as it is.
-  const ScreenRect& primary = work_areas.front();
-  if (saved) {
-    start.width = std::max(std::min(start.width, primary.width), sizes.min_width);
-    start.height = std::max(std::min(start.height, primary.height), sizes.min_height);
-  }
-  start.position = centred(start.width, start.height, primary);
+  const ScreenRect size = fitted_to({primary.x, primary.y, start.width, start.height}, primary);
+  start.width = size.width;
+  start.height = size.height;
+  const FrameInsets& frame = screens.frame;
+  start.position = centred(size.width + frame.left + frame.right,
+                           size.height + frame.top + frame.bottom, primary);
   return start;
+}
+
+std::optional<ScreenPoint> screen_point(double x, double y) {
+  // NaN fails both comparisons.
+  const auto on_screens = [](double v) {
+    return v >= -kLargestCoordinate && v <= kLargestCoordinate;
+  };
+  if (!on_screens(x) || !on_screens(y)) return std::nullopt;
+  return ScreenPoint{static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y))};
 }
 
 }  // namespace zentario::host

@@ -12,7 +12,8 @@ constexpr std::size_t kLargestFile = 4096;
 }  // namespace
 
 std::optional<WindowPlacement> load_window_placement(const std::string& profile_folder) {
-  auto text = files::read(files::join(profile_folder, kWindowPlacementFileName), kLargestFile);
+  auto text =
+      files::read_own_file(files::join(profile_folder, kWindowPlacementFileName), kLargestFile);
   if (!text) return std::nullopt;
   return parse_window_placement(*text);
 }

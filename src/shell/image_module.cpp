@@ -3,10 +3,10 @@
 #include <string>
 #include <utility>
 
+#include "base/files.h"
 #include "shell/command_table.h"
 #include "shell/image.h"
 #include "shell/image_limits.h"
-#include "shell/regular_file.h"
 #include "shell/resources_module.h"
 
 namespace zentario::shell {
@@ -102,7 +102,12 @@ void ImageModule::decode_file(const bridge::Invocation& call) {
   auto path = call.args.string("path");
   if (!path) return call.answer.reject(path.error());
   decode_on_worker(workers_, resources_, call.answer, [path = std::move(*path)]() {
-    return read_regular_file(path, kMaxImageFileBytes);
+    // The user's own file: a link to it is as good as the file.
+    auto bytes = files::read(path, kMaxImageFileBytes, files::Links::Follow);
+    if (!bytes) return Expected<std::string>(make_error("failed to read " + bytes.error()));
+    if (!*bytes)
+      return Expected<std::string>(make_error("failed to read " + path + ": no such file"));
+    return Expected<std::string>(std::move(**bytes));
   });
 }
 

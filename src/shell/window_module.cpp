@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "host/window_placement.h"
 #include "shell/command_table.h"
 
 namespace zentario::shell {
@@ -49,7 +50,11 @@ Expected<Json> monitor_from_point(WindowModule& module, const bridge::Invocation
   if (!x) return make_error(x.error());
   auto y = call.args.number("y");
   if (!y) return make_error(y.error());
-  return optional_monitor(module.window().monitor_from_point(*x, *y));
+  // A point beyond every screen is on no monitor; a platform that takes
+  // whole pixels could not even hold it.
+  const auto point = host::screen_point(*x, *y);
+  if (!point) return Json(nullptr);
+  return optional_monitor(module.window().monitor_from_point(point->x, point->y));
 }
 
 Expected<Json> toggle_maximize(WindowModule& module, const bridge::Invocation&) {

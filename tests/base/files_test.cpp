@@ -71,21 +71,74 @@ TEST_F(FilesTest, AFileWhereAFolderShouldBeFailsWithText) {
   EXPECT_TRUE(fs::is_regular_file(root_ / "plain"));
 }
 
+// The bytes read, "(nothing)" for a missing file, or the error text.
+std::string outcome(const Expected<std::optional<std::string>>& read) {
+  if (!read) return read.error();
+  return *read ? **read : "(nothing)";
+}
+
 TEST_F(FilesTest, ReplaceWritesWholeFilesAndLeavesNoPartialFile) {
   const std::string file = at("state");
   ASSERT_TRUE(replace(file, "first\n", ".partial"));
   ASSERT_TRUE(replace(file, std::string(10000, 'x'), ".partial"));
-  auto text = read(file, 1 << 20);
-  ASSERT_TRUE(text) << text.error();
-  EXPECT_EQ(*text, std::string(10000, 'x'));
-  EXPECT_EQ(*read(file, 3), "xxx");
+  EXPECT_EQ(outcome(read(file, 1 << 20, Links::Refuse)), std::string(10000, 'x'));
   EXPECT_FALSE(fs::exists(root_ / "state.partial"));
   ASSERT_TRUE(replace(file, "", ".partial"));
-  EXPECT_EQ(*read(file, 100), "");
+  EXPECT_EQ(outcome(read(file, 100, Links::Refuse)), "");
+}
+
+TEST_F(FilesTest, ReadTakesRegularFilesWithinTheLimitOnly) {
+  std::ofstream(root_ / "ten", std::ios::binary) << "0123456789";
+  fs::create_directories(root_ / "folder");
+  struct Case {
+    std::string path;
+    std::size_t largest;
+    std::string expected;  // the bytes, "(nothing)", or the end of the error text
+  };
+  const Case cases[] = {
+      {at("ten"), 10, "0123456789"},
+      {at("ten"), 100, "0123456789"},
+      {at("ten"), 9, ": larger than 9 bytes"},
+      {at("missing"), 10, "(nothing)"},
+      {join(at("missing"), "below"), 10, "(nothing)"},
+      {join(at("ten"), "below"), 10, "(nothing)"},  // a file where a folder would be
+      {at("folder"), 10, ": not a regular file"},
+  };
+  for (const Case& c : cases) {
+    for (const Links links : {Links::Follow, Links::Refuse}) {
+      const std::string got = outcome(read(c.path, c.largest, links));
+      if (c.expected.front() == ':') {
+        EXPECT_EQ(got, c.path + c.expected) << c.path;
+      } else {
+        EXPECT_EQ(got, c.expected) << c.path;
+      }
+    }
+  }
+}
+
+TEST_F(FilesTest, OwnFilesAreReadAndAnythingElseIsSaidOnceAndTakenAsAbsent) {
+  std::ofstream(root_ / "state", std::ios::binary) << "kept";
+  fs::create_directories(root_ / "folder");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(read_own_file(at("state"), 100), "kept");
+  EXPECT_EQ(read_own_file(at("missing"), 100), std::nullopt);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(read_own_file(at("folder"), 100), std::nullopt);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "zentario: " + at("folder") + ": not a regular file; taken as absent\n");
+}
+
+TEST(FilesSizeText, SaysLimitsInTheirLargestWholeUnit) {
+  EXPECT_EQ(size_text(1), "1 byte");
+  EXPECT_EQ(size_text(4095), "4095 bytes");
+  EXPECT_EQ(size_text(4096), "4 KiB");
+  EXPECT_EQ(size_text(64u << 20), "64 MiB");
+  EXPECT_EQ(size_text((1u << 20) + 1024), "1025 KiB");
 }
 
 TEST_F(FilesTest, MissingPlacesFailWithoutLeavingAnything) {
-  EXPECT_FALSE(read(at("missing"), 100));
   const std::string in_missing = join(at("missing"), "state");
   auto replaced = replace(in_missing, "text", ".partial");
   ASSERT_FALSE(replaced);

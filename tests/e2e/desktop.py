@@ -3,10 +3,12 @@ windows and engine processes as the user and the system see them."""
 
 import os
 import re
+import select
 import shutil
 import subprocess
+import time
 
-from harness import wait_until
+from harness import HANG_GUARD_SECONDS, wait_until
 
 TITLE = "ZENTARIO AI"
 TOOLS = ("openbox", "xdotool", "xprop", "xwininfo")
@@ -26,6 +28,38 @@ def _manager_running():
     # A manager that went away leaves its old window's id behind.
     return bool(found) and "Openbox" in _run("xprop", "-id", found.group(1),
                                               "_NET_WM_NAME").stdout
+
+
+def start_display(test, width, height):
+    """Runs an X server of the test's own with one screen of that size, for
+    the rest of the test: the test's programs and the helpers here use it."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                               f"{width}x{height}x24", "-nolisten", "tcp", "-noreset"],
+                              pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    test.addCleanup(test._stop, server)
+    number = b""
+    deadline = time.monotonic() + HANG_GUARD_SECONDS
+    with os.fdopen(read_end, "rb", buffering=0) as announced:
+        while not number.endswith(b"\n"):
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([announced], [], [], left)[0]:
+                raise AssertionError("gave up waiting for Xvfb")
+            chunk = announced.read(16)
+            if not chunk:
+                raise AssertionError("Xvfb ended before it had a display")
+            number += chunk
+    previous = os.environ.get("DISPLAY")
+
+    def restore():
+        if previous is None:
+            os.environ.pop("DISPLAY", None)
+        else:
+            os.environ["DISPLAY"] = previous
+    test.addCleanup(restore)
+    os.environ["DISPLAY"] = test.env["DISPLAY"] = ":" + number.decode().strip()
 
 
 def start_window_manager(test):
@@ -64,6 +98,12 @@ def outer_corner(window):
     left, _, top, _ = (int(n) for n in re.findall(r"\d+", extents.split("=", 1)[1]))
     x, y, _, _ = geometry(window)
     return x - left, y - top
+
+
+def wm_class(window):
+    """The two parts of the window's WM_CLASS (instance, class)."""
+    found = _run("xprop", "-id", window, "WM_CLASS").stdout
+    return tuple(re.findall(r'"([^"]*)"', found))
 
 
 def wm_state(window):

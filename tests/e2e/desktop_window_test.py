@@ -2,6 +2,8 @@
 window that opens where it was left."""
 
 import os
+import shutil
+import stat
 import unittest
 
 import desktop
@@ -9,6 +11,13 @@ from harness import APP, ProgramTestCase, wait_until
 
 
 SCREEN = (1920, 1080)  # the display's one monitor, without panels
+APP_ID = "ai.zentario.desktop.e2e"  # the test build's application identifier
+
+
+def profile_of(test):
+    folder = os.path.join(test.env["XDG_DATA_HOME"], APP_ID)
+    os.makedirs(folder, exist_ok=True)
+    return folder
 
 
 class DesktopTestCase(ProgramTestCase):
@@ -28,6 +37,9 @@ class DesktopTestCase(ProgramTestCase):
         _, _, width, height = desktop.geometry(window)
         self.assertEqual(desktop.outer_corner(window),
                          ((SCREEN[0] - width) // 2, (SCREEN[1] - height) // 2))
+
+    def profile(self):
+        return profile_of(self)
 
     def close_and_wait(self, program, window):
         desktop.close(window)
@@ -89,13 +101,89 @@ class WindowPlacementTest(DesktopTestCase):
         self.close_and_wait(program, window)
 
     def test_a_position_on_no_monitor_is_ignored(self):
-        profile = os.path.join(self.env["XDG_DATA_HOME"], "ai.zentario.desktop.e2e")
-        os.makedirs(profile)
-        with open(os.path.join(profile, "window-placement"), "w") as f:
+        with open(os.path.join(self.profile(), "window-placement"), "w") as f:
             f.write("x=5000\ny=4000\nwidth=900\nheight=700\nmaximized=false\n")
         _, window = self.start_and_load()
         self.assertEqual(desktop.geometry(window)[2:], (900, 700))
         self.assert_centred(window)
+
+
+class IdentityTest(DesktopTestCase):
+    def test_the_window_class_is_the_application_identifier(self):
+        # The desktop entry's StartupWMClass names the same.
+        _, window = self.start_and_load()
+        self.assertEqual(desktop.wm_class(window), (APP_ID, APP_ID))
+
+
+class ScreenFitTest(ProgramTestCase):
+    """A size from the profile, and the first start's, fit the screen the
+    window opens on, never below the minimum (380 x 560). Without a window
+    manager, so the X server shows what the program asked for: managers
+    differ in whether they fit a window that asks for more (openbox does)."""
+
+    def open_on(self, width, height, placement=None):
+        desktop.start_display(self, width, height)
+        if placement is not None:
+            with open(os.path.join(profile_of(self), "window-placement"), "w") as f:
+                f.write(placement)
+        self.start_program().wait_loaded()
+        return desktop.only_window()
+
+    def test_a_huge_saved_size_opens_within_the_screen(self):
+        window = self.open_on(1600, 1000, "x=0\ny=0\nwidth=7680\nheight=4320\nmaximized=false\n")
+        wait_until(lambda: desktop.geometry(window) == (0, 0, 1600, 1000), "the fitted window")
+
+    def test_the_first_start_fits_a_small_screen_down_to_the_minimum(self):
+        window = self.open_on(800, 500)
+        wait_until(lambda: desktop.geometry(window) == (0, 0, 800, 560), "the fitted window")
+
+
+def make_pipe(path):
+    os.mkfifo(path, 0o600)
+
+
+def make_folder(path):
+    os.mkdir(path)
+
+
+def make_zero_device(path):
+    """A device like /dev/zero, which never ends (root only; a pipe else)."""
+    if os.geteuid() == 0:
+        os.mknod(path, stat.S_IFCHR | 0o600, os.makedev(1, 5))
+    else:
+        make_pipe(path)
+
+
+class ProfileFilesTest(DesktopTestCase):
+    """Start-up never waits on what is in the profile: anything at the place
+    of one of the program's files but a regular file is said once on
+    standard error and taken as absent."""
+
+    def test_pipes_devices_and_folders_in_the_profile_are_taken_as_absent(self):
+        for files in ({"window-placement": make_pipe, "permissions.json": make_zero_device},
+                      {"window-placement": make_folder, "permissions.json": make_pipe}):
+            profile = self.profile()
+            for name, make in files.items():
+                path = os.path.join(profile, name)
+                if os.path.isdir(path):
+                    shutil.rmtree(path)
+                elif os.path.lexists(path):
+                    os.remove(path)
+                make(path)
+            log_path = os.path.join(self.folder, "stderr.txt")
+            with open(log_path, "w") as log:
+                program = self.start_process(stderr=log)
+            self.page(APP + "/").wait_loaded()
+            window = desktop.only_window()
+            # No placement was read: the first start's size, centred.
+            self.assertEqual(desktop.geometry(window)[2:], (1280, 820))
+            self.assert_centred(window)
+            self.close_and_wait(program, window)
+            with open(log_path) as f:
+                log = f.read()
+            for name in files:
+                said = f"{os.path.join(profile, name)}: not a regular file; taken as absent"
+                self.assertEqual(log.count(said), 1, log)
 
 
 if __name__ == "__main__":

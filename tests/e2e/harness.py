@@ -370,17 +370,19 @@ class ProgramTestCase(unittest.TestCase):
                 process.wait()
 
     # -- the program ---------------------------------------------------------
-    def start_program(self, env=None):
+    def start_program(self, env=None, stderr=None):
         """Runs the program; it opens https://app.localhost:PORT/ at once."""
-        self.start_process(env)
+        self.start_process(env, stderr)
         return self.page(APP + "/")
 
-    def start_process(self, env=None):
-        """Runs one more copy of the program (with `env` over the test's own)."""
+    def start_process(self, env=None, stderr=None):
+        """Runs one more copy of the program (with `env` over the test's own,
+        its standard error to `stderr` when given)."""
         with self.server.lock:
             self.server.pages.setdefault(APP + "/", page())
         process = subprocess.Popen([PROGRAM], env=dict(self.env, **(env or {})),
-                                   start_new_session=True, stdout=subprocess.DEVNULL)
+                                   start_new_session=True, stdout=subprocess.DEVNULL,
+                                   stderr=stderr)
         self.addCleanup(self._stop_program, process)
         self.program = process
         return process

@@ -554,7 +554,8 @@ class FakeWindow : public WindowBackend {
   Theme theme() const override { return Theme::Dark; }
   std::optional<Monitor> current_monitor() const override { return monitor(); }
   std::optional<Monitor> primary_monitor() const override { return monitor(); }
-  std::optional<Monitor> monitor_from_point(double x, double) const override {
+  std::optional<Monitor> monitor_from_point(double x, double y) const override {
+    asked_points.emplace_back(x, y);
     return x < 3840 ? std::optional<Monitor>(monitor()) : std::nullopt;
   }
   std::vector<Monitor> available_monitors() const override { return {monitor()}; }
@@ -574,6 +575,7 @@ class FakeWindow : public WindowBackend {
     return m;
   }
   bool maximized = false;
+  mutable std::vector<std::pair<double, double>> asked_points;
 };
 
 TEST(WindowAndWebview, AnswerStateAndToggleMaximize) {
@@ -590,6 +592,14 @@ TEST(WindowAndWebview, AnswerStateAndToggleMaximize) {
   EXPECT_EQ(value_of(h.call(module, "get_all_windows")), Json::array({"main"}));
   EXPECT_EQ(value_of(h.call(module, "current_monitor"))["workArea"]["size"]["height"], 2100);
   EXPECT_EQ(value_of(h.call(module, "monitor_from_point", {{"x", 5000}, {"y", 0}})), Json(nullptr));
+  // Points beyond any screen never reach the platform, which takes whole pixels.
+  for (const Json& huge : {Json(1e300), Json(-1e300), Json(4294967296.0)}) {
+    EXPECT_EQ(value_of(h.call(module, "monitor_from_point", {{"x", 10}, {"y", huge}})),
+              Json(nullptr));
+  }
+  EXPECT_EQ(value_of(h.call(module, "monitor_from_point", {{"x", 10.75}, {"y", 0}}))["name"],
+            "screen");
+  EXPECT_EQ(window->asked_points, (std::vector<std::pair<double, double>>{{5000, 0}, {10, 0}}));
   EXPECT_EQ(error_of(h.call(module, "monitor_from_point", {{"x", 1}})),
             "command monitor_from_point missing required key y");
   EXPECT_EQ(value_of(h.call(module, "is_maximized")), false);

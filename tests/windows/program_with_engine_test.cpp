@@ -249,4 +249,34 @@ TEST(ProgramWithEngine, TheWindowReopensWhereItWasLeft) {
   std::filesystem::remove(placement_file());
 }
 
+TEST(ProgramWithEngine, AHugeSavedSizeOpensWithinTheWorkArea) {
+  std::filesystem::create_directories(placement_file().parent_path());
+  {
+    std::ofstream file(placement_file(), std::ios::binary | std::ios::trunc);
+    file << "x=0\ny=0\nwidth=7680\nheight=4320\nmaximized=false\n";
+  }
+  zentario::testing::Child program(L"zentario-ai.exe");
+  HWND window = start_and_find_window(program);
+  ASSERT_NE(window, nullptr);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor));
+  const RECT& work = monitor.rcWork;
+  RECT outer{};
+  GetWindowRect(window, &outer);
+  // The whole frame on the work area, and the client area as large as that leaves.
+  EXPECT_GE(outer.left, work.left);
+  EXPECT_GE(outer.top, work.top);
+  EXPECT_LE(outer.right, work.right);
+  EXPECT_LE(outer.bottom, work.bottom);
+  RECT frame{0, 0, 0, 0};
+  AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)), FALSE,
+                     static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)));
+  const Bounds bounds = bounds_of(window);
+  EXPECT_EQ(bounds.client.cx, (work.right - work.left) - (frame.right - frame.left));
+  EXPECT_EQ(bounds.client.cy, (work.bottom - work.top) - (frame.bottom - frame.top));
+  close_and_wait(window, program);
+  std::filesystem::remove(placement_file());
+}
+
 }  // namespace

@@ -2,7 +2,10 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <string>
+#include <utility>
 
 #include "base/files.h"
 #include "base/windows/file_handle.h"
@@ -15,6 +18,16 @@ using zentario::windows::FileHandle;
 using zentario::windows::narrow;
 using zentario::windows::system_message;
 using zentario::windows::widen;
+
+bool nothing_there(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+Error refused(const std::string& path, const std::string& why) {
+  return make_error(path + ": " + why);
+}
+
+Error failed(const std::string& path, DWORD error) { return refused(path, system_message(error)); }
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
@@ -80,23 +93,64 @@ Expected<void> create_folders(const std::string& path) {
   return {};
 }
 
-Expected<std::string> read(const std::string& path, std::size_t largest) {
-  FileHandle file(CreateFileW(widen(path).c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.valid())
-    return make_error("cannot open " + path + ": " + system_message(GetLastError()));
-  std::string bytes;
-  char chunk[4096];
-  while (bytes.size() < largest) {
-    DWORD got = 0;
-    const DWORD want = static_cast<DWORD>(std::min(sizeof chunk, largest - bytes.size()));
-    if (!ReadFile(file.get(), chunk, want, &got, nullptr))
-      return make_error("cannot read " + path + ": " + system_message(GetLastError()));
-    if (got == 0) break;
-    bytes.append(chunk, got);
+Expected<std::optional<std::string>> read(const std::string& path, std::size_t largest,
+                                          Links links) {
+  using Bytes = std::optional<std::string>;
+  // Paths are UTF-16 on Windows: the narrow functions would garble every
+  // name outside the user's code page.
+  const std::wstring wide = widen(path);
+  // The attributes of a final link itself: it is not followed here.
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    return nothing_there(error) ? Expected<Bytes>(Bytes()) : failed(path, error);
   }
-  return bytes;
+  if (links == Links::Refuse && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+    return refused(path, "a link");
+  if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0)
+    return refused(path, "not a regular file");
+
+  DWORD flags = FILE_ATTRIBUTE_NORMAL;
+  if (links == Links::Refuse) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
+  FileHandle file(CreateFileW(wide.c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, flags, nullptr));
+  if (!file.valid()) {
+    const DWORD error = GetLastError();
+    return nothing_there(error) ? Expected<Bytes>(Bytes()) : failed(path, error);
+  }
+  // Again on what was opened: pipes and consoles are no disk files (reading
+  // them could wait forever), and something else may have been put there
+  // meanwhile.
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileType(file.get()) != FILE_TYPE_DISK) return refused(path, "not a regular file");
+  if (!GetFileInformationByHandle(file.get(), &info)) return failed(path, GetLastError());
+  if (links == Links::Refuse && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+    return refused(path, "a link");
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    return refused(path, "not a regular file");
+  const std::uint64_t size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+  if (size > largest) return refused(path, "larger than " + size_text(largest));
+
+  // One byte beyond the limit shows a file that grew past it.
+  const std::size_t most = std::min(largest, std::numeric_limits<std::size_t>::max() - 1) + 1;
+  std::string bytes(std::min(static_cast<std::size_t>(size) + 1, most), '\0');
+  std::size_t filled = 0;
+  for (;;) {
+    if (filled == bytes.size()) {
+      if (bytes.size() == most) break;
+      bytes.resize(std::min(most, bytes.size() * 2));
+    }
+    DWORD got = 0;
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - filled, 1u << 20));
+    if (!ReadFile(file.get(), bytes.data() + filled, want, &got, nullptr))
+      return failed(path, GetLastError());
+    if (got == 0) break;
+    filled += got;
+  }
+  if (filled > largest) return refused(path, "larger than " + size_text(largest));
+  bytes.resize(filled);
+  return Bytes(std::move(bytes));
 }
 
 Expected<void> replace(const std::string& path, std::string_view contents,

@@ -2,14 +2,20 @@
 
 #include <algorithm>
 
+#include "base/files.h"
 #include "host/linux/scheme_requests.h"
 #include "host/linux/spelling.h"
 
 namespace zentario::host::linux {
 
 Expected<glib::ObjectPtr<GTlsCertificate>> load_certificate(const std::filesystem::path& pem_file) {
+  // A certificate chain in PEM is a few kilobytes.
+  auto pem = files::read(pem_file.string(), 1 << 20, files::Links::Follow);
+  if (!pem) return make_error(pem.error());
+  if (!*pem) return make_error(pem_file.string() + ": no such file");
   GError* error = nullptr;
-  GTlsCertificate* certificate = g_tls_certificate_new_from_file(pem_file.c_str(), &error);
+  GTlsCertificate* certificate =
+      g_tls_certificate_new_from_pem((*pem)->data(), static_cast<gssize>((*pem)->size()), &error);
   if (certificate == nullptr) {
     glib::ErrorPtr owned(error);
     return make_error(owned->message);

@@ -99,7 +99,14 @@ class GtkEngineHost final : public EngineHost {
 Expected<std::unique_ptr<EngineHost>> create_engine_host(EngineOptions options) {
   // Decided before anything of the engine starts.
   const RenderPath render_path = linux::prepare_render_path();
+  // The desktop knows the window by these: its Wayland app_id and both parts
+  // of its X11 WM_CLASS are the application identifier, the name of the
+  // installed desktop entry. The name is read as the display opens; the
+  // class, which opening it sets from the name (capitalised), when the
+  // window is made.
+  g_set_prgname(options.application_identifier.c_str());
   if (!gtk_init_check(nullptr, nullptr)) return make_error("cannot open the display");
+  gdk_set_program_class(options.application_identifier.c_str());
   std::optional<linux::TrustedHostCertificate> trusted;
   if (options.trusted_certificate) {
     auto certificate = linux::load_certificate(options.trusted_certificate->pem_file);

@@ -1,5 +1,9 @@
 #include "host/linux/main_window.h"
 
+#ifdef GDK_WINDOWING_WAYLAND
+#include <gdk/gdkwayland.h>
+#endif
+
 #include <utility>
 #include <vector>
 
@@ -60,6 +64,17 @@ std::vector<ScreenRect> work_areas(GdkDisplay* display) {
   return areas;
 }
 
+// A Wayland compositor places windows itself and tells a client nothing of
+// where they are; the frame is known only once the window is shown.
+Screens screens_of(GdkDisplay* display) {
+  Screens screens;
+  screens.work_areas = work_areas(display);
+#ifdef GDK_WINDOWING_WAYLAND
+  screens.global_positions = !GDK_IS_WAYLAND_DISPLAY(display);
+#endif
+  return screens;
+}
+
 // States whose size and position are the desktop's, not the user's.
 // How long the window must stay still before its bounds are taken.
 constexpr guint kSettleMilliseconds = 250;
@@ -97,15 +112,14 @@ MainWindow::MainWindow(WebKitWebContext* context, GtkApplication* application,
   // Before the window maps, so the desktop knows it by the application's identifier.
   if (application != nullptr) gtk_window_set_application(window_, application);
   gtk_window_set_title(window_, options.title.c_str());
+  const Screens screens = screens_of(gtk_widget_get_display(GTK_WIDGET(window_)));
+  global_positions_ = screens.global_positions;
   const auto start = decide_start_placement(
-      saved, work_areas(gtk_widget_get_display(GTK_WIDGET(window_))),
-      {options.width, options.height, options.min_width, options.min_height});
+      saved, screens, {options.width, options.height, options.min_width, options.min_height});
   gtk_window_set_default_size(window_, start.width, start.height);
   if (start.position) gtk_window_move(window_, start.position->x, start.position->y);
   if (start.maximized) gtk_window_maximize(window_);
-  placement_ = {{start.position ? start.position->x : 0, start.position ? start.position->y : 0,
-                 start.width, start.height},
-                start.maximized};
+  placement_ = {start.position, {start.width, start.height}, start.maximized};
   GdkGeometry hints{};
   hints.min_width = options.min_width;
   hints.min_height = options.min_height;
@@ -172,7 +186,8 @@ void MainWindow::record_normal_bounds() {
   int height = 0;
   gtk_window_get_position(window_, &x, &y);
   gtk_window_get_size(window_, &width, &height);
-  placement_.bounds = {x, y, width, height};
+  placement_.position = global_positions_ ? std::optional(ScreenPoint{x, y}) : std::nullopt;
+  placement_.size = {width, height};
 }
 
 void MainWindow::stop_settling() {

@@ -57,6 +57,7 @@ class MainWindow {
   void stop_settling();
 
   WindowPlacement placement_;
+  bool global_positions_ = true;  // false on Wayland: positions read back mean nothing
   guint settle_source_ = 0;
 };
 

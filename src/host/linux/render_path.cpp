@@ -4,9 +4,10 @@
 
 #include <array>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <string_view>
+
+#include "base/files.h"
 
 namespace zentario::host::linux {
 
@@ -16,10 +17,15 @@ std::string driver_of(const std::filesystem::path& device) {
   std::error_code failed;
   const auto target = std::filesystem::read_symlink(device / "driver", failed);
   if (!failed && !target.filename().empty()) return target.filename().string();
-  std::ifstream uevent(device / "uevent");
-  std::string line;
-  while (std::getline(uevent, line)) {
-    if (line.rfind("DRIVER=", 0) == 0) return line.substr(7);
+  // A sysfs attribute: one page at most.
+  auto uevent = files::read((device / "uevent").string(), 1 << 16, files::Links::Follow);
+  if (!uevent || !*uevent) return {};
+  std::string_view lines = **uevent;
+  while (!lines.empty()) {
+    const auto end = lines.find('\n');
+    const std::string_view line = lines.substr(0, end);
+    if (line.substr(0, 7) == "DRIVER=") return std::string(line.substr(7));
+    lines = end == std::string_view::npos ? std::string_view() : lines.substr(end + 1);
   }
   return {};
 }

@@ -60,11 +60,15 @@ BOOL CALLBACK add_work_area(HMONITOR monitor, HDC, LPRECT, LPARAM context) {
   return TRUE;
 }
 
-// The monitors' work areas, the primary's first.
-std::vector<ScreenRect> work_areas() {
-  std::vector<ScreenRect> areas;
-  EnumDisplayMonitors(nullptr, nullptr, add_work_area, reinterpret_cast<LPARAM>(&areas));
-  return areas;
+// The monitors' work areas, the primary's first, and the frame of kStyle.
+Screens screens() {
+  Screens screens;
+  EnumDisplayMonitors(nullptr, nullptr, add_work_area,
+                      reinterpret_cast<LPARAM>(&screens.work_areas));
+  RECT frame{0, 0, 0, 0};
+  AdjustWindowRectEx(&frame, kStyle, FALSE, kExtendedStyle);
+  screens.frame = {-frame.left, -frame.top, frame.right, frame.bottom};
+  return screens;
 }
 
 }  // namespace
@@ -118,8 +122,7 @@ MainWindow::MainWindow(const WindowOptions& options, const StartPlacement& start
   const SIZE size = outer_size(start.width, start.height);
   const int x = start.position ? start.position->x : CW_USEDEFAULT;
   const int y = start.position ? start.position->y : CW_USEDEFAULT;
-  placement_ = {{start.position ? x : 0, start.position ? y : 0, start.width, start.height},
-                start.maximized};
+  placement_ = {start.position, {start.width, start.height}, start.maximized};
   window_ = CreateWindowExW(kExtendedStyle, kWindowClass,
                             zentario::windows::widen(options.title).c_str(), kStyle, x, y, size.cx,
                             size.cy, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
@@ -144,7 +147,7 @@ MainWindow::MainWindow(const WindowOptions& options, const StartPlacement& start
 Expected<std::unique_ptr<MainWindow>> MainWindow::create(
     const WindowOptions& options, const std::optional<WindowPlacement>& saved, Events events) {
   const StartPlacement start = decide_start_placement(
-      saved, work_areas(), {options.width, options.height, options.min_width, options.min_height});
+      saved, screens(), {options.width, options.height, options.min_width, options.min_height});
   std::unique_ptr<MainWindow> window(new MainWindow(options, start, std::move(events)));
   if (window->window_ == nullptr || window->container_ == nullptr) {
     return make_error("could not create the main window: " +
@@ -171,7 +174,8 @@ void MainWindow::record_normal_bounds() {
   RECT outer{};
   RECT client{};
   if (!GetWindowRect(window_, &outer) || !GetClientRect(window_, &client)) return;
-  placement_.bounds = {outer.left, outer.top, client.right, client.bottom};
+  placement_.position = ScreenPoint{outer.left, outer.top};
+  placement_.size = {client.right, client.bottom};
 }
 
 void MainWindow::answer_activation(const std::string& identifier) {
