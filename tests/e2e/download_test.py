@@ -120,6 +120,18 @@ class DownloadTest(ProgramTestCase):
         self.assertIn("'Downloaded report.txt'", arguments)
         self.assertEqual(self.saved(), REPORT)
 
+    def test_without_user_dirs_the_dialog_still_opens_in_downloads(self):
+        # The desktop's list of folders is missing; ~/Downloads is there.
+        os.remove(os.path.join(self.env["XDG_CONFIG_HOME"], "user-dirs.dirs"))
+        app = self.start_program()
+        app.wait_loaded()
+        self.click(app, "report")
+        press(self.chooser(), "Return")
+        _, arguments = self.next_notify()
+        self.assertIn("'Downloaded report.txt'", arguments)
+        self.assertEqual(self.saved(), REPORT)
+        self.assertFalse(os.path.exists(os.path.join(self.env["HOME"], "report.txt")))
+
     def test_the_title_shows_progress_until_the_download_ends(self):
         gate = threading.Event()
         self.addCleanup(gate.set)

@@ -8,17 +8,19 @@
 
 #include "base/log.h"
 #include "host/download.h"
+#include "host/download_folder.h"
 #include "host/download_text.h"
 
 namespace zentario::host::linux {
 
 namespace {
 
-// The user's Downloads folder, or the home folder where there is none.
 std::string start_folder() {
-  const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
-  if (downloads != nullptr && g_file_test(downloads, G_FILE_TEST_IS_DIR)) return downloads;
-  return g_get_home_dir();
+  const char* configured = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+  return download_start_folder(
+      configured != nullptr ? std::optional<std::string>(configured) : std::nullopt,
+      g_get_home_dir(),
+      [](const std::string& path) { return g_file_test(path.c_str(), G_FILE_TEST_IS_DIR) != 0; });
 }
 
 // The engine reports a transfer whose connection ended early as finished;
