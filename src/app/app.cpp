@@ -122,36 +122,63 @@ host::WebViewHooks Application::main_window_hooks() {
     if (bridge_started) bridge_started(view);
     resources->release_unused();
   };
+  hooks.download_started = [this](const host::RunningDownload& running) {
+    announce_running_download(running);
+  };
   hooks.download_finished = [this](const host::DownloadOutcome& outcome) {
     announce_download(outcome);
   };
   return hooks;
 }
 
-void Application::announce_download(const host::DownloadOutcome& outcome) {
-  if (outcome.end == host::DownloadEnd::Failed)
-    log_line("download of " + outcome.name + " failed: " + outcome.detail);
-  auto notice = download_notice(outcome);
-  if (!notice) return;
+notifications::ToastPoster& Application::download_poster() {
   // Made with the first notice: only the Linux host reports downloads.
   if (!download_poster_) {
     download_poster_ = notifications::make_system_toast_poster(config_->product_name());
     if (auto folder = notifications::executable_folder())
       toast_identity_ = notifications::toast_identity(*folder, config_->identifier());
   }
+  return *download_poster_;
+}
+
+void Application::announce_running_download(const host::RunningDownload& running) {
+  notifications::ToastPoster& poster = download_poster();
+  notifications::ToastRequest request = running_download_toast(running);
+  request.identity = toast_identity_;
+  // Cancel comes on the poster's thread; the transfer stops on the UI thread.
+  poster.post(std::move(request), [&dispatcher = host_->dispatcher(),
+                                   cancel = running.cancel](notifications::ToastOutcome chosen) {
+    if (chosen.kind == notifications::ToastOutcome::Kind::Activated &&
+        chosen.argument == kCancelDownloadAction)
+      dispatcher.post(cancel);
+  });
+}
+
+void Application::announce_download(const host::DownloadOutcome& outcome) {
+  if (outcome.end == host::DownloadEnd::Failed)
+    log_line("download of " + outcome.name + " failed: " + outcome.detail);
+  auto notice = download_notice(outcome);
+  if (!notice) {
+    // The running notice of a cancelled download goes.
+    if (download_poster_ && outcome.id != 0) download_poster_->withdraw(download_tag(outcome.id));
+    return;
+  }
+  notifications::ToastPoster& poster = download_poster();
   notifications::ToastRequest request;
   request.title = std::move(notice->title);
   request.body = std::move(notice->body);
   request.sound = "Default";
   request.identity = toast_identity_;
   request.watched = !notice->folder_address.empty();
+  if (outcome.id != 0) request.tag = download_tag(outcome.id);
   // The click comes on the poster's thread; the folder opens from the UI thread.
-  download_poster_->post(std::move(request), [&dispatcher = host_->dispatcher(), opener = opener_,
-                                              folder = std::move(notice->folder_address)](
-                                                 notifications::ToastOutcome shown) {
-    if (shown.kind != notifications::ToastOutcome::Kind::Activated || folder.empty()) return;
-    dispatcher.post([opener, folder] { (void)opener->open(folder); });
-  });
+  poster.post(std::move(request),
+              [&dispatcher = host_->dispatcher(), opener = opener_,
+               folder = std::move(notice->folder_address)](notifications::ToastOutcome shown) {
+                if (shown.kind != notifications::ToastOutcome::Kind::Activated || folder.empty())
+                  return;
+                dispatcher.post([opener, folder] { (void)opener->open(folder); });
+              });
 }
 
 }  // namespace zentario

@@ -38,9 +38,12 @@ class Application {
   // The hooks the main window's web view gets: the command bridge's, the
   // navigation policy with the external opener, and the file-drop events.
   host::WebViewHooks main_window_hooks();
-  // Tells the user a download ended; a click on a finished one's notification
-  // opens its folder through the opener.
+  // Tells the user a download runs, with a Cancel button that stops it.
+  void announce_running_download(const host::RunningDownload& running);
+  // Tells the user a download ended, in place of the running notice; a click
+  // on a finished one's notification opens its folder through the opener.
   void announce_download(const host::DownloadOutcome& outcome);
+  notifications::ToastPoster& download_poster();
 
   std::string invoke_key_;
   std::optional<config::FixedConfig> config_;

@@ -45,6 +45,18 @@ std::optional<DownloadNotice> download_notice(const host::DownloadOutcome& outco
       "Downloaded " + outcome.name, {}, folder.empty() ? std::string() : file_address(folder)};
 }
 
+std::string download_tag(std::uint64_t id) { return "download-" + std::to_string(id); }
+
+notifications::ToastRequest running_download_toast(const host::RunningDownload& running) {
+  notifications::ToastRequest toast;
+  toast.title = "Downloading " + running.name;
+  toast.buttons = {{"Cancel", std::string(kCancelDownloadAction)}};
+  toast.tag = download_tag(running.id);
+  toast.persistent = true;
+  toast.watched = true;
+  return toast;
+}
+
 std::string file_address(std::string_view absolute_path) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string address = "file://";

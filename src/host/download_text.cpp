@@ -72,7 +72,49 @@ std::string shorten(const std::string& name) {
   return shortened;
 }
 
+// Text from the file system as a dialog may show it: valid UTF-8 without
+// control or direction-changing characters, in curly quotes.
+std::string quoted(std::string_view text) {
+  std::string shown = "\u201c";
+  for (std::size_t at = 0; at < text.size();) {
+    const auto [code, length] = decode(text, at);
+    if (length == 0) {
+      shown += "\ufffd";
+      ++at;
+      continue;
+    }
+    if (!is_control(code) && !is_direction_control(code)) shown.append(text.substr(at, length));
+    at += length;
+  }
+  return shown + "\u201d";
+}
+
 }  // namespace
+
+ReplaceQuestion replace_question(ExistingEntry entry, std::string_view name,
+                                 std::string_view folder, std::string_view link_target) {
+  const std::string in_folder = " in " + quoted(folder);
+  switch (entry) {
+    case ExistingEntry::File:
+      return {"A file named " + quoted(name) + " already exists. Replace it?",
+              "It is" + in_folder + "; the download takes its place.", true};
+    case ExistingEntry::Link:
+      return {
+          quoted(name) + in_folder + " is a link to " + quoted(link_target) + ". Replace the link?",
+          "The download takes the link's place; the file it points to stays as it is.", true};
+    case ExistingEntry::DanglingLink:
+      return {quoted(name) + in_folder + " is a link to " + quoted(link_target) +
+                  ", which does not exist. Replace the link?",
+              "The download takes the link's place; nothing is made where it points.", true};
+    case ExistingEntry::Folder:
+      return {quoted(name) + in_folder + " is a folder.", "Choose another name for the download.",
+              false};
+    case ExistingEntry::Other:
+      break;
+  }
+  return {quoted(name) + in_folder + " is not a regular file.",
+          "Choose another name for the download.", false};
+}
 
 std::string safe_download_name(std::string_view suggested) {
   std::string name;

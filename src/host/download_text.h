@@ -19,6 +19,25 @@ inline constexpr std::string_view kFallbackDownloadName = "download";
 // kept). Nothing usable left gives kFallbackDownloadName.
 std::string safe_download_name(std::string_view suggested);
 
+// What is already at the name the user chose in the save dialog (a final
+// link is not followed).
+enum class ExistingEntry { File, Link, DanglingLink, Folder, Other };
+
+// The question asked before a download takes the place of what is there.
+// A link is named as a link, with what it points to: the download replaces
+// the link itself, never the file it points to. A folder or a special file
+// is refused, and the user chooses another name.
+struct ReplaceQuestion {
+  std::string primary;
+  std::string secondary;
+  bool can_replace = true;
+};
+// name: the chosen file name; folder: the name of the folder it is in;
+// link_target: what a link points to, as stored in it. Control and
+// direction-changing characters in them are not shown.
+ReplaceQuestion replace_question(ExistingEntry entry, std::string_view name,
+                                 std::string_view folder, std::string_view link_target);
+
 struct DownloadProgress {
   std::string name;
   std::optional<double> fraction;  // 0..1; none while the size is unknown

@@ -122,6 +122,9 @@ struct WebViewHooks {
   std::function<NavigationVerdict(const std::string& address)> new_window;
   // File drops over the view, reported as window drag events.
   std::function<void(const DragEvent&)> drag;
+  // A download of the view started writing to the destination the user
+  // chose, on the user-interface thread. Linux only, as the next one.
+  std::function<void(const RunningDownload&)> download_started;
   // A download of the view ended (saved, failed or cancelled by the user), on
   // the user-interface thread. Linux only; Windows leaves downloads to the
   // engine's own interface.

@@ -25,6 +25,15 @@ struct ToastRequest {
   // development build (see toast_identity.h).
   std::optional<std::string> identity;
   bool watched = false;
+  // Names the notification for later (empty: none): a toast with the tag of
+  // one still shown replaces it in place, and ToastPoster::withdraw takes it
+  // away. Linux only for now; nothing posts tagged toasts on Windows, where
+  // the engine shows downloads itself.
+  std::string tag;
+  // Stays until replaced, withdrawn or closed by the user rather than going
+  // after the desktop's usual time (something under way that offers an
+  // action); the poster withdraws those still shown when it stops.
+  bool persistent = false;
 };
 
 // What posting gave. An unwatched toast reports Shown or Failed; a watched one
@@ -49,6 +58,9 @@ class ToastPoster {
   // poster's time limit gives Failed (a watched toast's later outcome, the
   // user's doing, has no limit). Called from any thread.
   virtual void post(ToastRequest request, ToastOutcomeHandler done) = 0;
+  // Takes the notification posted with this tag away, after every toast
+  // posted before the call. Nothing where the poster keeps no tags.
+  virtual void withdraw(std::string tag) { (void)tag; }
 };
 
 }  // namespace zentario::notifications

@@ -38,6 +38,9 @@ Expected<bridge::Json> AppModule::register_listener(const bridge::Invocation& ca
   auto channel = call.args.channel("handler");
   if (!channel) return make_error(channel.error());
   std::lock_guard lock(mutex_);
+  // Listeners end with their document, as the event hub's do: a page that
+  // registers on every load and never removes keeps nothing past the load.
+  std::erase_if(listeners_, [](const auto& entry) { return !entry.second.channel.current(); });
   const std::uint32_t id = next_listener_id_++;
   listeners_.emplace(id, Listener{std::move(*event), std::move(*channel)});
   return bridge::Json(id);

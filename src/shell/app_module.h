@@ -35,6 +35,7 @@ class AppModule final : public bridge::Module {
     bridge::Channel channel;
   };
 
+  // Also drops the listeners whose document is gone.
   Expected<bridge::Json> register_listener(const bridge::Invocation& call);
   Expected<bridge::Json> remove_listener(const bridge::Invocation& call);
 

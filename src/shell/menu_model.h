@@ -41,6 +41,11 @@ struct MenuEntry : Resource {
   std::optional<bridge::Channel> handler;         // told the id on activation
 
   bool is_container() const { return kind == MenuKind::Menu || kind == MenuKind::Submenu; }
+  // What the page chose the size of (its texts and how many items it put
+  // in), counted against the table's bound like an image's pixels.
+  std::size_t bytes() const override {
+    return id.size() + text.size() + predefined.size() + items.size() * sizeof(items[0]);
+  }
   void visit_held(const std::function<void(const Resource&)>& visit) const override {
     if (icon) visit(*icon);
     for (const auto& item : items) visit(*item);

@@ -280,9 +280,11 @@ Expected<Json> MenuModule::insert_items(const bridge::Arguments& args,
   menu->items.insert(first, items.begin(), items.end());
   auto size = check_menu_size(*menu);
   if (size && window_menu_) size = check_menu_size(*window_menu_);
-  if (!size) {
+  auto counted = size ? resources_->resize(menu->rid, menu->bytes()) : Expected<void>();
+  if (!size || !counted) {
     const auto inserted = menu->items.begin() + static_cast<std::ptrdiff_t>(at);
     menu->items.erase(inserted, inserted + static_cast<std::ptrdiff_t>(items.size()));
+    if (!counted) return make_error(counted.error());
     return invalid(args, "items", size.error());
   }
   return Json(nullptr);
@@ -296,6 +298,7 @@ Expected<Json> MenuModule::remove(const bridge::Arguments& args,
   auto item = reference(args, "item", *item_json);
   if (!item) return make_error(item.error());
   std::erase(menu->items, *item);
+  (void)resources_->resize(menu->rid, menu->bytes());  // smaller: always fits
   return Json(nullptr);
 }
 
@@ -307,6 +310,7 @@ Expected<Json> MenuModule::remove_at(const bridge::Arguments& args,
   if (*position >= menu->items.size()) return Json(nullptr);
   auto removed = menu->items[*position];
   menu->items.erase(menu->items.begin() + *position);
+  (void)resources_->resize(menu->rid, menu->bytes());  // smaller: always fits
   return reference_json(*removed);
 }
 
@@ -331,7 +335,12 @@ Expected<Json> MenuModule::set_text(const bridge::Arguments& args,
                                     const std::shared_ptr<MenuEntry>& e) {
   auto text = args.string("text");
   if (!text) return make_error(text.error());
-  e->text = *text;
+  // Counted before it is kept, so a refused text never grows the process.
+  const std::size_t size = e->bytes() - e->text.size() + text->size();
+  if (auto counted = resources_->resize(e->rid, size); !counted) {
+    return make_error(counted.error());
+  }
+  e->text = std::move(*text);
   return Json(nullptr);
 }
 

@@ -6,6 +6,15 @@
 #include <vector>
 
 namespace zentario::shell {
+namespace {
+
+Error over_byte_bound() {
+  return make_error("open images and menus would hold more than " +
+                    std::to_string(ResourceTable::kMaxResourceBytes >> 20) +
+                    " MiB; close some first");
+}
+
+}  // namespace
 
 Expected<ResourceTable::Id> ResourceTable::add(std::shared_ptr<Resource> resource) {
   const std::size_t size = resource->bytes();
@@ -14,16 +23,24 @@ Expected<ResourceTable::Id> ResourceTable::add(std::shared_ptr<Resource> resourc
     return make_error("too many images and menus are open (" + std::to_string(kMaxResources) +
                       "); close some first");
   }
-  if (size > kMaxResourceBytes - bytes_) {
-    return make_error("open images and menus would hold more than " +
-                      std::to_string(kMaxResourceBytes >> 20) + " MiB; close some first");
-  }
+  if (size > kMaxResourceBytes - bytes_) return over_byte_bound();
   // Numbers are never reused while the program runs, so a stale number held
   // by the page can't reach a newer object.
   const Id id = next_id_++;
   resources_.emplace(id, Entry{std::move(resource), size});
   bytes_ += size;
   return id;
+}
+
+Expected<void> ResourceTable::resize(Id id, std::size_t bytes) {
+  std::lock_guard lock(mutex_);
+  const auto found = resources_.find(id);
+  if (found == resources_.end()) return {};
+  const std::size_t others = bytes_ - found->second.bytes;
+  if (bytes > kMaxResourceBytes - others) return over_byte_bound();
+  bytes_ = others + bytes;
+  found->second.bytes = bytes;
+  return {};
 }
 
 bool ResourceTable::close(Id id) {

@@ -42,6 +42,10 @@ class ResourceTable {
   std::shared_ptr<T> get(Id id) const {
     return std::dynamic_pointer_cast<T>(find(id));
   }
+  // Counts `bytes` for the object under `id` from now on: an edit is about to
+  // make it grow or has made it shrink. Refused with the same text as add(),
+  // and nothing counted, when the table would hold more than its bound.
+  Expected<void> resize(Id id, std::size_t bytes);
   // Releases the table's hold; returns false when nothing had that number.
   bool close(Id id);
   // Releases every object that nothing outside the table keeps alive,

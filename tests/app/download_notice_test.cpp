@@ -4,6 +4,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace zentario {
 namespace {
@@ -56,6 +57,21 @@ TEST(DownloadNotice, NoneForACancelledDownload) {
   EXPECT_FALSE(download_notice(ended(DownloadEnd::Cancelled, "report.txt", "")).has_value());
   EXPECT_FALSE(download_notice(ended(DownloadEnd::Cancelled, "report.txt", "/home/u/report.txt"))
                    .has_value());
+}
+
+// While it runs the download offers Cancel, stays on screen, makes no sound,
+// and carries the tag its end notice takes its place under.
+TEST(DownloadNotice, TheRunningNoticeOffersCancelUntilTheDownloadEnds) {
+  const auto toast = running_download_toast(host::RunningDownload{7, "report.txt", {}});
+  EXPECT_EQ(toast.title, "Downloading report.txt");
+  EXPECT_EQ(
+      toast.buttons,
+      (std::vector<notifications::ToastButton>{{"Cancel", std::string(kCancelDownloadAction)}}));
+  EXPECT_EQ(toast.tag, download_tag(7));
+  EXPECT_NE(download_tag(7), download_tag(8));
+  EXPECT_TRUE(toast.persistent);
+  EXPECT_TRUE(toast.watched);
+  EXPECT_FALSE(toast.sound.has_value());
 }
 
 TEST(FileAddress, EncodesEverythingButUnreservedAndSlashes) {

@@ -1,10 +1,13 @@
 // The window shell's app module: identity answers and listeners.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "bridge/answer.h"
 #include "bridge/channel.h"
+#include "bridge/document_generations.h"
 #include "fakes.h"
 #include "shell/app_module.h"
 
@@ -16,17 +19,14 @@ using bridge::Json;
 
 class AppModuleTest : public ::testing::Test {
  protected:
-  std::optional<Answer> call(std::string command, Json args = Json::object()) {
+  std::optional<Answer> call(std::string command, Json args = Json::object(),
+                             std::shared_ptr<bridge::Channel::Target> channels = nullptr) {
+    if (!channels)
+      channels = bridge::make_channel_target(view_, std::make_shared<bridge::ChannelStore>());
     std::optional<Answer> answer;
     bridge::Invocation invocation{
-        command,
-        bridge::Arguments(
-            command, std::move(args),
-            bridge::make_channel_target(view_, std::make_shared<bridge::ChannelStore>())),
-        view_,
-        {},
-        {},
-        bridge::make_answer_sink([&](Answer a) { answer = std::move(a); })};
+        command, bridge::Arguments(command, std::move(args), std::move(channels)),  view_, {},
+        {},      bridge::make_answer_sink([&](Answer a) { answer = std::move(a); })};
     handled_ = module_.handle(invocation);
     return answer;
   }
@@ -74,6 +74,26 @@ TEST_F(AppModuleTest, ListenersAreRegisteredAndRemoved) {
             Json("command register_listener missing required key event"));
   EXPECT_EQ(call("remove_listener", {{"event", "focus"}})->value,
             Json("command remove_listener missing required key id"));
+}
+
+// Page loads that register a listener and never remove it leave nothing
+// behind: each new registration drops the listeners of documents that are
+// gone, with the channel targets they kept alive.
+TEST_F(AppModuleTest, ListenersEndWithTheirDocument) {
+  auto documents = std::make_shared<bridge::DocumentGenerations>();
+  auto store = std::make_shared<bridge::ChannelStore>();
+  std::vector<std::weak_ptr<bridge::Channel::Target>> loads;
+  for (int load = 0; load < 1000; ++load) {
+    documents->advance(*view_);
+    auto channels = bridge::make_channel_target(view_, store, documents);
+    loads.push_back(channels);
+    const auto id =
+        call("register_listener", {{"event", "focus"}, {"handler", "__CHANNEL__:5"}}, channels);
+    ASSERT_TRUE(id && id->ok());
+  }
+  for (std::size_t load = 0; load + 1 < loads.size(); ++load)
+    ASSERT_TRUE(loads[load].expired()) << "load " << load;
+  EXPECT_FALSE(loads.back().expired());
 }
 
 }  // namespace

@@ -53,6 +53,31 @@ class PermissionTest(ProgramTestCase):
         self.assertEqual(app.run(LOCATE), "allowed")
         self.assertEqual(dialogs(), [])
 
+    def test_the_page_and_its_frames_asking_at_once_get_one_question(self):
+        frames = [f"/frame{number}" for number in range(5)]
+        self.serve(APP + "/", page("".join(f"<iframe src='{f}'></iframe>" for f in frames)))
+        for frame in frames:
+            self.serve(APP + frame, page())
+        app = self.start_program()
+        app.wait_loaded()
+        asking = [app] + [self.page(APP + frame) for frame in frames]
+        for frame in asking[1:]:
+            frame.wait_loaded()
+        for each in asking:
+            self.server.queue(self.server.commands, each.name).put(LOCATE)
+        first = wait_until(dialogs, "the permission dialog")[0]
+        wait_until(lambda: all(self.server.queue(self.server.commands, each.name).empty()
+                               for each in asking), "every document to take its request")
+        subprocess.run(["xdotool", "windowfocus", "--sync", first], check=True)
+        subprocess.run(["xdotool", "key", "alt+a"], check=True)
+        wait_until(lambda: first not in dialogs(), "the dialog to close")
+        # Nobody else is asking: every request took that one answer.
+        self.assertEqual(dialogs(), [])
+        for each in asking:
+            outcome = each._next(self.server.results, "the answer of " + each.name)
+            self.assertEqual(outcome.get("value"), "allowed", each.name)
+        self.assertEqual(self.stored(), {f"https://{APP}": {"location": True}})
+
     def test_a_denial_is_remembered_too(self):
         app = self.start_program()
         app.wait_loaded()

@@ -68,6 +68,45 @@ TEST(SafeDownloadName, ShortensLongNamesKeepingTheExtension) {
   EXPECT_EQ(safe_download_name(no_extension), no_extension.substr(0, 200));
 }
 
+// A link is named as a link with what it points to, so "Replace" is never
+// read as replacing that file; folders and special files are refused.
+TEST(ReplaceQuestion, NamesALinkAsALinkAndRefusesWhatIsNoFile) {
+  struct Case {
+    ExistingEntry entry;
+    std::string primary;
+    bool can_replace;
+  };
+  const Case cases[] = {
+      {ExistingEntry::File, "A file named \u201csample.txt\u201d already exists. Replace it?",
+       true},
+      {ExistingEntry::Link,
+       "\u201csample.txt\u201d in \u201cDownloads\u201d is a link to "
+       "\u201c/home/u/Documents/thesis.txt\u201d. Replace the link?",
+       true},
+      {ExistingEntry::DanglingLink,
+       "\u201csample.txt\u201d in \u201cDownloads\u201d is a link to "
+       "\u201c/home/u/Documents/thesis.txt\u201d, which does not exist. Replace the link?",
+       true},
+      {ExistingEntry::Folder, "\u201csample.txt\u201d in \u201cDownloads\u201d is a folder.",
+       false},
+      {ExistingEntry::Other,
+       "\u201csample.txt\u201d in \u201cDownloads\u201d is not a regular file.", false},
+  };
+  for (const Case& c : cases) {
+    const auto question =
+        replace_question(c.entry, "sample.txt", "Downloads", "/home/u/Documents/thesis.txt");
+    EXPECT_EQ(question.primary, c.primary);
+    EXPECT_EQ(question.can_replace, c.can_replace) << c.primary;
+  }
+  EXPECT_EQ(replace_question(ExistingEntry::Link, "a", "b", "x").secondary,
+            "The download takes the link's place; the file it points to stays as it is.");
+  // What a link holds is the file system's, not ours: shown without the
+  // characters that would reorder or hide it.
+  EXPECT_EQ(replace_question(ExistingEntry::Link, "a", "b", "/tmp/\u202etxt.exe\n\xff").primary,
+            "\u201ca\u201d in \u201cb\u201d is a link to \u201c/tmp/txt.exe\ufffd\u201d. "
+            "Replace the link?");
+}
+
 TEST(DownloadProgressTitle, NamesTheDownloadAndItsShare) {
   struct Case {
     std::string base;

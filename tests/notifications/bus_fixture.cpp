@@ -8,6 +8,7 @@
 
 #include <gio/gio.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -106,22 +107,34 @@ std::optional<std::string> string_hint(GVariant* hints, const char* key) {
 
 }  // namespace
 
-std::optional<ReceivedNotification> FakeNotificationServer::next_notification() {
-  std::string line;
-  if (!pending_notifications_.empty()) {
-    line = pending_notifications_.front();
-    pending_notifications_.erase(pending_notifications_.begin());
-  } else {
-    for (;;) {
-      auto read = process_.read_line();
-      if (!read) return std::nullopt;
-      count(*read);
-      if (read->starts_with("notify ")) {
-        line = *read;
-        break;
-      }
-    }
+std::optional<std::string> FakeNotificationServer::next_line_starting(std::string_view prefix) {
+  const auto kept = std::find_if(pending_lines_.begin(), pending_lines_.end(),
+                                 [&](const std::string& line) { return line.starts_with(prefix); });
+  if (kept != pending_lines_.end()) {
+    std::string line = *kept;
+    pending_lines_.erase(kept);
+    return line;
   }
+  for (;;) {
+    auto read = process_.read_line();
+    if (!read) return std::nullopt;
+    count(*read);
+    if (read->starts_with(prefix)) return read;
+    if (read->starts_with("notify ") || read->starts_with("closed "))
+      pending_lines_.push_back(*read);
+  }
+}
+
+std::optional<unsigned> FakeNotificationServer::next_closed() {
+  const auto line = next_line_starting("closed ");
+  if (!line) return std::nullopt;
+  return static_cast<unsigned>(std::stoul(line->substr(7)));
+}
+
+std::optional<ReceivedNotification> FakeNotificationServer::next_notification() {
+  const auto read = next_line_starting("notify ");
+  if (!read) return std::nullopt;
+  const std::string& line = *read;
   ReceivedNotification received;
   const auto space = line.find(' ', 7);
   received.id = static_cast<unsigned>(std::stoul(line.substr(7, space - 7)));
@@ -161,7 +174,8 @@ void FakeNotificationServer::command(const std::string& line) {
     if (!read) throw std::runtime_error("notification server stopped");
     if (*read == "done") return;
     count(*read);
-    if (read->starts_with("notify ")) pending_notifications_.push_back(*read);
+    if (read->starts_with("notify ") || read->starts_with("closed "))
+      pending_lines_.push_back(*read);
   }
 }
 

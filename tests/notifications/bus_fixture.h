@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zentario::notifications::testing {
@@ -64,6 +65,8 @@ class FakeNotificationServer {
   explicit FakeNotificationServer(std::vector<std::string> options = {});
   // The next Notify the server took, in order of arrival.
   std::optional<ReceivedNotification> next_notification();
+  // The id of the next CloseNotification the server took.
+  std::optional<unsigned> next_closed();
   // The GetCapabilities calls seen so far (reading stops at the last Notify
   // taken with next_notification).
   int capability_requests() const { return capability_requests_; }
@@ -75,7 +78,9 @@ class FakeNotificationServer {
   void command(const std::string& line);
   void count(const std::string& line);
   ChildProcess process_;
-  std::vector<std::string> pending_notifications_;
+  // Lines read while waiting for another kind, kept for their own reader.
+  std::optional<std::string> next_line_starting(std::string_view prefix);
+  std::vector<std::string> pending_lines_;
   int capability_requests_ = 0;
 };
 

@@ -4,7 +4,11 @@
 //
 // Output lines:  "ready"  once the name is owned;
 //                "capabilities"  per GetCapabilities;
-//                "notify <id> <arguments in GVariant text form>"  per Notify.
+//                "notify <id> <arguments in GVariant text form>"  per Notify
+//                (a non-zero replaces_id is answered with that id, as
+//                servers do when they replace a notification in place);
+//                "closed <id>"  per CloseNotification, which also emits
+//                NotificationClosed with reason 3.
 // Input lines:   "invoke <id> <action key>"   emits ActionInvoked;
 //                "close <id> <reason>"        emits NotificationClosed;
 //                "quit".
@@ -66,7 +70,9 @@ void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar*, const
           invocation, "org.freedesktop.Notifications.Error.Refused", "refused by the test");
       return;
     }
-    const guint32 id = server.next_id++;
+    guint32 replaces = 0;
+    g_variant_get_child(parameters, 1, "u", &replaces);
+    const guint32 id = replaces != 0 ? replaces : server.next_id++;
     gchar* text = g_variant_print(parameters, TRUE);
     std::printf("notify %u %s\n", id, text);
     std::fflush(stdout);
@@ -83,6 +89,13 @@ void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar*, const
     const gchar* markup[] = {"actions", "body", "body-markup", "sound", nullptr};
     g_dbus_method_invocation_return_value(invocation,
                                           g_variant_new("(^as)", server.markup ? markup : plain));
+  } else if (g_strcmp0(method, "CloseNotification") == 0) {
+    guint32 id = 0;
+    g_variant_get(parameters, "(u)", &id);
+    std::printf("closed %u\n", id);
+    std::fflush(stdout);
+    g_dbus_method_invocation_return_value(invocation, nullptr);
+    emit(server, "NotificationClosed", g_variant_new("(uu)", id, 3u));
   } else if (g_strcmp0(method, "GetServerInformation") == 0) {
     g_dbus_method_invocation_return_value(
         invocation, g_variant_new("(ssss)", "fake", "zentario tests", "1", "1.2"));

@@ -122,6 +122,73 @@ TEST(FreedesktopPoster, WatchedNotificationReportsItsFirstOutcome) {
   }
 }
 
+// A download's notices: one under way (persistent, with Cancel), replaced in
+// place by its end, or withdrawn; each is one notification on the desktop.
+TEST(FreedesktopPoster, TaggedToastsReplaceInPlaceAndCanBeWithdrawn) {
+  PrivateSessionBus bus;
+  FakeNotificationServer server;
+  FreedesktopPoster poster("ZENTARIO AI");
+  const auto tagged = [](std::string title, std::string tag, bool persistent) {
+    ToastRequest toast = request(std::move(title), "", std::nullopt, true);
+    toast.tag = std::move(tag);
+    toast.persistent = persistent;
+    return toast;
+  };
+  // Posted back to back, before the server has given the first one's id:
+  // the second still replaces it.
+  std::promise<ToastOutcome> running_outcome;
+  poster.post(tagged("Downloading a", "a", true),
+              [&](ToastOutcome outcome) { running_outcome.set_value(std::move(outcome)); });
+  poster.post(tagged("Downloaded a", "a", false), [](ToastOutcome) {});
+  const auto running = server.next_notification();
+  const auto ended = server.next_notification();
+  ASSERT_TRUE(running && ended);
+  EXPECT_EQ(running->replaces_id, 0u);
+  EXPECT_EQ(running->expire_timeout, 0);  // stays while the download runs
+  EXPECT_EQ(ended->replaces_id, running->id);
+  EXPECT_EQ(ended->id, running->id);
+  EXPECT_EQ(ended->expire_timeout, -1);
+  // The replaced one's wait ends; a click now is the end notice's.
+  EXPECT_EQ(running_outcome.get_future().get().kind, ToastOutcome::Kind::Failed);
+
+  // Withdrawn once shown: the server is asked to close it.
+  poster.post(tagged("Downloading b", "b", true), [](ToastOutcome) {});
+  const auto b = server.next_notification();
+  ASSERT_TRUE(b);
+  poster.withdraw("b");
+  EXPECT_EQ(server.next_closed(), b->id);
+  // Withdrawn before the server's id came back: closed once it does.
+  poster.post(tagged("Downloading c", "c", true), [](ToastOutcome) {});
+  poster.withdraw("c");
+  const auto c = server.next_notification();
+  ASSERT_TRUE(c);
+  EXPECT_EQ(server.next_closed(), c->id);
+  // A withdrawn tag is forgotten: the next toast with it is a new notification.
+  poster.post(tagged("Downloading c", "c", false), [](ToastOutcome) {});
+  const auto again = server.next_notification();
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->replaces_id, 0u);
+}
+
+TEST(FreedesktopPoster, APersistentToastStillShownGoesWhenThePosterStops) {
+  PrivateSessionBus bus;
+  FakeNotificationServer server;
+  std::optional<ReceivedNotification> running;
+  {
+    FreedesktopPoster poster("ZENTARIO AI");
+    ToastRequest toast = request("Downloading a", "", std::nullopt, true);
+    toast.tag = "a";
+    toast.persistent = true;
+    poster.post(std::move(toast), [](ToastOutcome) {});
+    // Replies come in order: once this one is back, so is the first's id.
+    EXPECT_EQ(post_and_wait(poster, request("T", "B", std::nullopt)).kind,
+              ToastOutcome::Kind::Shown);
+    running = server.next_notification();
+    ASSERT_TRUE(running);
+  }
+  EXPECT_EQ(server.next_closed(), running->id);
+}
+
 TEST(FreedesktopPoster, NoServerOrRefusalFailsQuietly) {
   PrivateSessionBus bus;
   FreedesktopPoster poster("ZENTARIO AI");

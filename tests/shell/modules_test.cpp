@@ -455,7 +455,11 @@ TEST(ResourceTable, ANewDocumentKeepsOnlyWhatTheWindowStillShows) {
   t.resources->release_unused();
 
   EXPECT_EQ(t.resources->size(), 4u);
-  EXPECT_EQ(t.resources->bytes(), 4u);
+  // The icon's pixels and what the kept menu entries hold.
+  std::size_t kept_menus = 0;
+  for (const Json& rid : {bar, file, item})
+    kept_menus += t.resources->get<MenuEntry>(rid.get<std::uint32_t>())->bytes();
+  EXPECT_EQ(t.resources->bytes(), 4u + kept_menus);
   EXPECT_EQ(value_of(t.h.call(t.menus, "items", {{"rid", file}, {"kind", "Submenu"}})).size(), 1u);
   EXPECT_TRUE(t.h.call(images, "size", {{"rid", icon}})->ok());
   for (const auto& [rid, kind] : {std::pair{context, "Menu"}, std::pair{loose_item, "MenuItem"}}) {
@@ -487,6 +491,53 @@ TEST(ResourceTable, CountAndBytesAreBounded) {
   table.release_unused();
   EXPECT_EQ(table.size(), 0u);
   EXPECT_EQ(table.bytes(), 0u);
+}
+
+// Texts, ids and item lists are the page's to size, so they count against
+// the same bound as images: 40 items of 16 MiB must not all be kept, and
+// neither may a text that grows later.
+TEST(Menus, TextsIdsAndItemsCountAgainstTheTablesBound) {
+  struct Blob : Resource {
+    std::size_t bytes() const override { return ResourceTable::kMaxResourceBytes - (40u << 20); }
+  };
+  const std::string refused =
+      "open images and menus would hold more than 512 MiB; close some first";
+  const std::string big(16u << 20, 'x');
+  MenuTrees t;
+  const auto item = [&](const Json& options) {
+    return t.h.call(t.menus, "new", {{"kind", "MenuItem"}, {"options", options}});
+  };
+  // Only 40 MiB left: two 16 MiB texts fit, the third does not, nor an id as large.
+  ASSERT_TRUE(t.resources->add(std::make_shared<Blob>()));
+  const Json first = value_of(item({{"text", big}}))[0];
+  ASSERT_TRUE(item({{"text", big}})->ok());
+  EXPECT_EQ(error_of(item({{"text", big}})), refused);
+  EXPECT_EQ(error_of(item({{"id", big}})), refused);
+
+  // set_text: growing past the bound is refused and the old text stays;
+  // shrinking gives the room back.
+  const Json small = value_of(item({{"text", "Save"}}))[0];
+  const Json small_ref = {{"rid", small}, {"kind", "MenuItem"}};
+  const auto set_text = [&](const Json& rid, const std::string& text) {
+    return t.h.call(t.menus, "set_text", {{"rid", rid}, {"kind", "MenuItem"}, {"text", text}});
+  };
+  EXPECT_EQ(error_of(set_text(small, big)), refused);
+  EXPECT_EQ(value_of(t.h.call(t.menus, "text", small_ref)), "Save");
+  ASSERT_TRUE(set_text(first, "short")->ok());
+  ASSERT_TRUE(set_text(small, big)->ok());
+  EXPECT_EQ(value_of(t.h.call(t.menus, "text", small_ref)).get<std::string>().size(), big.size());
+
+  // A menu's list of items is the page's to size too: with 1000 bytes left,
+  // 100 items do not fit.
+  const std::size_t room = ResourceTable::kMaxResourceBytes - t.resources->bytes();
+  ASSERT_TRUE(set_text(small, std::string(big.size() + room - 1000, 'y'))->ok());
+  const Json menu = t.make("Menu");
+  Json copies = Json::array();
+  for (int i = 0; i < 100; ++i) copies.push_back(Json::array({small, "MenuItem"}));
+  EXPECT_EQ(
+      error_of(t.h.call(t.menus, "append", {{"rid", menu}, {"kind", "Menu"}, {"items", copies}})),
+      refused);
+  EXPECT_EQ(value_of(t.h.call(t.menus, "items", {{"rid", menu}, {"kind", "Menu"}})), Json::array());
 }
 
 TEST(Menus, ALongChainOfSubmenusIsFreedWithoutDeepRecursion) {

@@ -2,12 +2,14 @@
 
 #include <gtk/gtk.h>
 
-#include <cstdio>
+#include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 
 #include "base/linux/glib_ptr.h"
 #include "base/log.h"
+#include "host/permission_questions.h"
 #include "host/permission_store.h"
 #include "url/url.h"
 
@@ -47,6 +49,16 @@ class Permissions {
  public:
   Permissions(std::string application_origin, std::filesystem::path store_file)
       : application_origin_(std::move(application_origin)), store_(std::move(store_file)) {}
+  // Questions still open go with the view; their requests are released
+  // unanswered, which the engine takes as a denial.
+  ~Permissions() {
+    for (auto& [dialog, pending] : dialogs_) {
+      g_signal_handlers_disconnect_by_data(dialog, pending.get());
+      gtk_widget_destroy(dialog);
+    }
+  }
+  Permissions(const Permissions&) = delete;
+  Permissions& operator=(const Permissions&) = delete;
 
   gboolean on_request(WebKitWebView* view, WebKitPermissionRequest* request) {
     const RequestedCapability capability = requested_capability(request);
@@ -72,22 +84,32 @@ class Permissions {
         webkit_permission_request_deny(request);
         return TRUE;
       case PermissionAnswer::Ask:
-        ask(view, request, origin, host, capability);
-        return TRUE;
+        break;
     }
-    return FALSE;
+    // The same question from the page or its frames while the user is being
+    // asked waits for that answer instead of opening a dialog of its own.
+    auto held = std::make_shared<glib::ObjectPtr<WebKitPermissionRequest>>(glib::retain(request));
+    const auto reply = [held](bool allowed) {
+      if (allowed) {
+        webkit_permission_request_allow(held->get());
+      } else {
+        webkit_permission_request_deny(held->get());
+      }
+    };
+    if (questions_.join(origin, capability.key, reply) == PermissionQuestions::Join::Ask)
+      ask(view, origin, host, capability);
+    return TRUE;
   }
 
  private:
   struct Pending {
     Permissions* owner;
-    glib::ObjectPtr<WebKitPermissionRequest> request;
     std::string origin;
     std::string key;
   };
 
-  void ask(WebKitWebView* view, WebKitPermissionRequest* request, const std::string& origin,
-           const std::string& host, const RequestedCapability& capability) {
+  void ask(WebKitWebView* view, const std::string& origin, const std::string& host,
+           const RequestedCapability& capability) {
     GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
     GtkWindow* parent = gtk_widget_is_toplevel(top) ? GTK_WINDOW(top) : nullptr;
     GtkWidget* dialog = gtk_message_dialog_new(
@@ -100,32 +122,41 @@ class Permissions {
     gtk_dialog_add_button(GTK_DIALOG(dialog), "_Deny", GTK_RESPONSE_REJECT);
     gtk_dialog_add_button(GTK_DIALOG(dialog), "_Allow", GTK_RESPONSE_ACCEPT);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_REJECT);
-    auto* pending = new Pending{this, glib::retain(request), origin, capability.key};
-    g_signal_connect_data(
-        dialog, "response", G_CALLBACK(on_response), pending,
-        [](gpointer data, GClosure*) { delete static_cast<Pending*>(data); }, G_CONNECT_DEFAULT);
+    auto pending = std::make_unique<Pending>(Pending{this, origin, capability.key});
+    g_signal_connect(dialog, "response", G_CALLBACK(on_response), pending.get());
+    g_signal_connect(dialog, "destroy", G_CALLBACK(on_destroy), pending.get());
+    dialogs_.emplace(dialog, std::move(pending));
     gtk_widget_show(dialog);
   }
 
   // Closing the dialog any other way denies this once, without remembering.
   static void on_response(GtkDialog* dialog, gint response, gpointer data) {
-    auto* pending = static_cast<Pending*>(data);
+    const Pending pending = *static_cast<Pending*>(data);
+    Permissions& self = *pending.owner;
+    g_signal_handlers_disconnect_by_data(dialog, data);
+    self.dialogs_.erase(GTK_WIDGET(dialog));
+    gtk_widget_destroy(GTK_WIDGET(dialog));
     const bool allowed = response == GTK_RESPONSE_ACCEPT;
-    if (allowed) {
-      webkit_permission_request_allow(pending->request.get());
-    } else {
-      webkit_permission_request_deny(pending->request.get());
-    }
+    // Remembered first, so a request that comes while the waiting ones are
+    // answered is answered from the profile.
     if (response == GTK_RESPONSE_ACCEPT || response == GTK_RESPONSE_REJECT) {
-      if (auto kept = pending->owner->store_.remember(pending->origin, pending->key, allowed);
-          !kept)
+      if (auto kept = self.store_.remember(pending.origin, pending.key, allowed); !kept)
         log_line(kept.error());
     }
-    gtk_widget_destroy(GTK_WIDGET(dialog));
+    self.questions_.answer(pending.origin, pending.key, allowed);
+  }
+
+  // Destroyed unanswered (with the window): denied this once.
+  static void on_destroy(GtkWidget* dialog, gpointer data) {
+    const Pending pending = *static_cast<Pending*>(data);
+    pending.owner->dialogs_.erase(dialog);
+    pending.owner->questions_.answer(pending.origin, pending.key, false);
   }
 
   std::string application_origin_;
   PermissionStore store_;
+  PermissionQuestions questions_;
+  std::map<GtkWidget*, std::unique_ptr<Pending>> dialogs_;  // the questions shown
 };
 
 gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request,

@@ -40,6 +40,7 @@ struct FreedesktopPoster::Call {
   ToastRequest request;
   ToastOutcomeHandler done;
   FreedesktopPoster* poster = nullptr;
+  bool withdraw = false;  // takes request.tag's notification away instead
 
   void settle(ToastOutcome result) {
     if (!done) return;
@@ -56,7 +57,7 @@ struct FreedesktopPoster::Call {
 };
 
 GVariant* notify_arguments(const std::string& application_name, const ToastRequest& request,
-                           bool body_markup) {
+                           bool body_markup, std::uint32_t replaces_id) {
   GVariantBuilder actions;
   g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
   g_variant_builder_add(&actions, "s", kDefaultAction);
@@ -83,9 +84,9 @@ GVariant* notify_arguments(const std::string& application_name, const ToastReque
   // The summary is plain text for every server; the body is markup where the
   // server says so, and page text must show as typed there.
   const std::string body = body_markup ? markup_escaped(request.body) : request.body;
-  return g_variant_new("(susss@as@a{sv}i)", application_name.c_str(), 0u, "", request.title.c_str(),
-                       body.c_str(), g_variant_builder_end(&actions), g_variant_builder_end(&hints),
-                       -1);
+  return g_variant_new("(susss@as@a{sv}i)", application_name.c_str(), replaces_id, "",
+                       request.title.c_str(), body.c_str(), g_variant_builder_end(&actions),
+                       g_variant_builder_end(&hints), request.persistent ? 0 : -1);
 }
 
 FreedesktopPoster::FreedesktopPoster(std::string application_name,
@@ -111,6 +112,7 @@ void FreedesktopPoster::run() {
   // Every call still on the bus ends (cancelled) before the thread does, so
   // no reply arrives for a poster that is gone.
   stopping_ = true;
+  withdraw_persistent();
   g_cancellable_cancel(cancellable_.get());
   while (calls_in_flight_ > 0) g_main_context_iteration(context_.get(), TRUE);
   fail_queued(kStopped);
@@ -122,6 +124,18 @@ void FreedesktopPoster::post(ToastRequest request, ToastOutcomeHandler done) {
   auto call = std::make_shared<Call>();
   call->request = std::move(request);
   call->done = std::move(done);
+  enqueue(std::move(call));
+}
+
+void FreedesktopPoster::withdraw(std::string tag) {
+  if (tag.empty()) return;
+  auto call = std::make_shared<Call>();
+  call->request.tag = std::move(tag);
+  call->withdraw = true;
+  enqueue(std::move(call));
+}
+
+void FreedesktopPoster::enqueue(std::shared_ptr<Call> call) {
   call->poster = this;
   bool schedule = false;
   {
@@ -155,15 +169,71 @@ void FreedesktopPoster::send_queued() {
 void FreedesktopPoster::send_all(bool body_markup) {
   std::deque<std::shared_ptr<Call>> calls;
   calls.swap(queued_);
-  for (const auto& call : calls) {
-    ++calls_in_flight_;
-    // Auto-start allowed: many desktops start their notification server on demand.
-    g_dbus_connection_call(connection_.get(), kBusName, kObjectPath, kInterface, "Notify",
-                           notify_arguments(application_name_, call->request, body_markup),
-                           G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, reply_limit_ms_,
-                           cancellable_.get(), &FreedesktopPoster::on_notify_reply,
-                           new std::shared_ptr<Call>(call));
+  for (const auto& call : calls) send(call, body_markup);
+}
+
+void FreedesktopPoster::send(const std::shared_ptr<Call>& call, bool body_markup) {
+  std::uint32_t replaces = 0;
+  if (const std::string& tag = call->request.tag; !tag.empty()) {
+    Tagged& tagged = tagged_[tag];
+    // What replaces or withdraws a notification needs its id from the server.
+    if (tagged.in_flight) return tagged.held.push_back(call);
+    if (call->withdraw) {
+      if (tagged.id != 0) close_notification(tagged.id);
+      tagged_.erase(tag);
+      return;
+    }
+    tagged.in_flight = true;
+    tagged.persistent = call->request.persistent;
+    replaces = tagged.id;
   }
+  ++calls_in_flight_;
+  // Auto-start allowed: many desktops start their notification server on demand.
+  g_dbus_connection_call(connection_.get(), kBusName, kObjectPath, kInterface, "Notify",
+                         notify_arguments(application_name_, call->request, body_markup, replaces),
+                         G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, reply_limit_ms_,
+                         cancellable_.get(), &FreedesktopPoster::on_notify_reply,
+                         new std::shared_ptr<Call>(call));
+}
+
+void FreedesktopPoster::tag_answered(const std::string& tag, std::uint32_t id) {
+  const auto found = tagged_.find(tag);
+  if (found == tagged_.end()) return;
+  Tagged& tagged = found->second;
+  tagged.in_flight = false;
+  tagged.id = id;  // 0 when the post failed: the next one is a new notification
+  // Held toasts go out now, ahead of anything posted after them.
+  std::deque<std::shared_ptr<Call>> held;
+  held.swap(tagged.held);
+  if (held.empty()) return;
+  queued_.insert(queued_.begin(), held.begin(), held.end());
+  send_queued();
+}
+
+void FreedesktopPoster::close_notification(std::uint32_t id) {
+  if (!connection_) return;
+  ++calls_in_flight_;
+  g_dbus_connection_call(connection_.get(), kBusName, kObjectPath, kInterface, "CloseNotification",
+                         g_variant_new("(u)", id), nullptr, G_DBUS_CALL_FLAGS_NONE, reply_limit_ms_,
+                         cancellable_.get(), &FreedesktopPoster::on_close_reply, this);
+}
+
+void FreedesktopPoster::on_close_reply(GObject* source, GAsyncResult* result, gpointer data) {
+  --static_cast<FreedesktopPoster*>(data)->calls_in_flight_;
+  // One already closed is no fault: nothing is left to do either way.
+  GError* raw_error = nullptr;
+  glib::VariantPtr reply(
+      g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw_error));
+  glib::ErrorPtr error(raw_error);
+}
+
+void FreedesktopPoster::withdraw_persistent() {
+  for (const auto& [tag, tagged] : tagged_) {
+    if (tagged.persistent && tagged.id != 0 && !tagged.in_flight) close_notification(tagged.id);
+  }
+  // Sent before the calls are cancelled, so the server hears of it.
+  if (connection_ && !g_dbus_connection_is_closed(connection_.get()))
+    g_dbus_connection_flush_sync(connection_.get(), nullptr, nullptr);
 }
 
 void FreedesktopPoster::ask_capabilities() {
@@ -221,15 +291,19 @@ void FreedesktopPoster::finish_notify(const std::shared_ptr<Call>& call,
   GError* raw_error = nullptr;
   glib::VariantPtr reply(g_dbus_connection_call_finish(connection, result, &raw_error));
   glib::ErrorPtr error(raw_error);
-  if (!reply) return call->settle(failed(error ? error->message : "no reply"));
   guint32 id = 0;
-  g_variant_get(reply.get(), "(u)", &id);
+  if (reply) g_variant_get(reply.get(), "(u)", &id);
+  if (!call->request.tag.empty()) tag_answered(call->request.tag, id);
+  if (!reply) return call->settle(failed(error ? error->message : "no reply"));
+  // A server reusing an id ends the wait of the notification it replaced,
+  // whether or not the new one is watched.
+  if (auto previous = waiting_.find(id); previous != waiting_.end()) {
+    const std::shared_ptr<Call> replaced = previous->second;
+    waiting_.erase(previous);
+    replaced->settle(failed("replaced"));
+  }
   if (!call->request.watched) return call->settle(ToastOutcome{ToastOutcome::Kind::Shown, {}, {}});
   if (stopping_ || connection != connection_.get()) return call->settle(failed(kStopped));
-  // A server reusing an id ends the wait of the notification it replaced.
-  if (auto previous = waiting_.find(id); previous != waiting_.end()) {
-    previous->second->settle(failed("replaced"));
-  }
   waiting_[id] = call;
 }
 
@@ -246,6 +320,7 @@ void FreedesktopPoster::on_signal(const gchar* signal_name, GVariant* parameters
   if (!invoked && !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(uu)"))) return;
   guint32 id = 0;
   g_variant_get_child(parameters, 0, "u", &id);
+  if (!invoked) forget_closed(id);
   const auto found = waiting_.find(id);
   if (found == waiting_.end()) return;
   const std::shared_ptr<Call> call = found->second;
@@ -303,9 +378,18 @@ bool FreedesktopPoster::connect(std::string& error) {
   return true;
 }
 
+void FreedesktopPoster::forget_closed(std::uint32_t id) {
+  std::erase_if(tagged_, [id](const auto& entry) {
+    return entry.second.id == id && !entry.second.in_flight;
+  });
+}
+
 void FreedesktopPoster::disconnect(const std::string& reason) {
   for (auto& [id, call] : waiting_) call->settle(failed(reason));
   waiting_.clear();
+  // Ids of a connection that is gone mean nothing; a Notify still under way
+  // keeps its entry, for the toasts held behind it.
+  std::erase_if(tagged_, [](const auto& entry) { return !entry.second.in_flight; });
   if (body_markup_ != BodyMarkup::Asking) body_markup_ = BodyMarkup::Unknown;
   if (!connection_) return;
   g_dbus_connection_signal_unsubscribe(connection_.get(), action_subscription_);
