@@ -54,12 +54,21 @@ int Application::run() {
 
   host::EngineOptions options;
   options.application_identifier = config_->identifier();
+  options.product_name = config_->product_name();
   options.trusted_certificate = trusted_certificate(*config_);
   auto engine = host::create_engine_host(std::move(options));
   if (!engine) fatal_exit(fatal_message(FatalFailure::Build, engine.error()));
   host_ = std::move(*engine);
-  // A second start only brings the first one's window forward.
-  if (host_->hand_over_to_running_instance()) return 0;
+  // A second start only brings the first one's window forward, or says why
+  // it could not.
+  switch (host_->hand_over_to_running_instance()) {
+    case host::InstanceStart::Primary:
+      break;
+    case host::InstanceStart::HandedOver:
+      return 0;
+    case host::InstanceStart::Refused:
+      return 1;
+  }
 
   opener_ = opener::create_system_opener();
   workers_ = std::make_unique<bridge::WorkerPool>();

@@ -28,8 +28,9 @@ class Application {
   // the one-instance check, opener, workers, modules, bridge, then the main
   // window once the event loop runs. Returns the exit status: 0 once the
   // main window has closed, or at once when another instance was running
-  // (it has been brought to the front). Every failure before that is fatal
-  // and does not return.
+  // (it has been brought to the front); 1 when a running instance could not
+  // be reached or held the profile (the user has been told). Every failure
+  // before that is fatal and does not return.
   int run();
 
  private:
