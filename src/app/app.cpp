@@ -14,6 +14,7 @@
 #include "notifications/notification_module.h"
 #include "notifications/platform.h"
 #include "notifications/toast_identity.h"
+#include "notifications/window_presenting_poster.h"
 #include "opener/opener_module.h"
 #include "shell/app_module.h"
 #include "shell/platform_backends.h"
@@ -72,13 +73,18 @@ int Application::run() {
 
   opener_ = opener::create_system_opener();
   workers_ = std::make_unique<bridge::WorkerPool>();
+  // Every notification of the program, the page's and the download notices:
+  // a click brings the window forward before it goes on.
+  toast_poster_ = std::make_shared<notifications::WindowPresentingPoster>(
+      notifications::make_system_toast_poster(config_->product_name()), host_->dispatcher(),
+      [host = host_.get()](const std::string& token) { host->present_main_window(token); });
 
   // The feature modules (opener, then notifications), then the window
   // shell's own; the page scripts follow this order.
   std::vector<std::unique_ptr<bridge::Module>> modules;
   modules.push_back(std::make_unique<opener::OpenerModule>(opener_));
-  modules.push_back(notifications::NotificationModule::create(config_->product_name(),
-                                                              config_->identifier(), *workers_));
+  modules.push_back(notifications::NotificationModule::create(
+      config_->product_name(), config_->identifier(), toast_poster_, *workers_));
   modules.push_back(std::make_unique<shell::AppModule>(shell::AppInfo{
       config_->product_name(), config_->version_text(), config_->identifier(), std::nullopt}));
   shell_ = shell::make_shell_modules(config_->identifier(), *workers_);
@@ -142,9 +148,8 @@ void Application::announce_download(const host::DownloadOutcome& outcome) {
     log_line("download of " + outcome.name + " failed: " + outcome.detail);
   auto notice = download_notice(outcome);
   if (!notice) return;
-  // Made with the first notice: only the Linux host reports downloads.
-  if (!download_poster_) {
-    download_poster_ = notifications::make_system_toast_poster(config_->product_name());
+  // Found with the first notice: only the Linux host reports downloads.
+  if (!toast_identity_) {
     if (auto folder = notifications::executable_folder())
       toast_identity_ = notifications::toast_identity(*folder, config_->identifier());
   }
@@ -154,10 +159,11 @@ void Application::announce_download(const host::DownloadOutcome& outcome) {
   request.sound = "Default";
   request.identity = toast_identity_;
   request.watched = !notice->folder_address.empty();
-  // The click comes on the poster's thread; the folder opens from the UI thread.
-  download_poster_->post(std::move(request), [&dispatcher = host_->dispatcher(), opener = opener_,
-                                              folder = std::move(notice->folder_address)](
-                                                 notifications::ToastOutcome shown) {
+  // The click comes on the user-interface thread once the window is forward;
+  // the folder opens after it.
+  toast_poster_->post(std::move(request), [&dispatcher = host_->dispatcher(), opener = opener_,
+                                           folder = std::move(notice->folder_address)](
+                                              notifications::ToastOutcome shown) {
     if (shown.kind != notifications::ToastOutcome::Kind::Activated || folder.empty()) return;
     dispatcher.post([opener, folder] { (void)opener->open(folder); });
   });

@@ -47,9 +47,9 @@ class Application {
   std::optional<config::FixedConfig> config_;
   std::unique_ptr<host::EngineHost> host_;
   std::shared_ptr<opener::ExternalOpener> opener_;
-  // Download notifications, made with the first; after the host, whose
-  // dispatcher its outcomes use.
-  std::shared_ptr<notifications::ToastPoster> download_poster_;
+  // The page's notifications and the download notices; after the host,
+  // whose dispatcher and window its clicks use.
+  std::shared_ptr<notifications::ToastPoster> toast_poster_;
   std::optional<std::string> toast_identity_;
   std::unique_ptr<bridge::WorkerPool> workers_;
   shell::ShellModules shell_;

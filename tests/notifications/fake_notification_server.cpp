@@ -6,6 +6,8 @@
 //                "capabilities"  per GetCapabilities;
 //                "notify <id> <arguments in GVariant text form>"  per Notify.
 // Input lines:   "invoke <id> <action key>"   emits ActionInvoked;
+//                "invoke <id> <action key> <token>"  emits ActivationToken, then
+//                                             ActionInvoked (notifications 1.2);
 //                "close <id> <reason>"        emits NotificationClosed;
 //                "quit".
 // Options: --refuse answers every Notify with an error; --hang takes every
@@ -38,6 +40,7 @@ constexpr const char* kIntrospection = R"(
     </method>
     <signal name="NotificationClosed"><arg type="u"/><arg type="u"/></signal>
     <signal name="ActionInvoked"><arg type="u"/><arg type="s"/></signal>
+    <signal name="ActivationToken"><arg type="u"/><arg type="s"/></signal>
   </interface>
 </node>)";
 
@@ -100,7 +103,11 @@ gboolean on_input(GIOChannel* channel, GIOCondition, gpointer data) {
   }
   guint id = 0, reason = 0;
   char key[256] = {0};
-  if (std::sscanf(line, "invoke %u %255s", &id, key) == 2) {
+  std::vector<char> token(8192, '\0');
+  if (std::sscanf(line, "invoke %u %255s %8191s", &id, key, token.data()) == 3) {
+    emit(server, "ActivationToken", g_variant_new("(us)", id, token.data()));
+    emit(server, "ActionInvoked", g_variant_new("(us)", id, key));
+  } else if (std::sscanf(line, "invoke %u %255s", &id, key) == 2) {
     emit(server, "ActionInvoked", g_variant_new("(us)", id, key));
   } else if (std::sscanf(line, "invoke %u", &id) == 1) {
     emit(server, "ActionInvoked", g_variant_new("(us)", id, ""));
