@@ -20,6 +20,14 @@ if(ZENTARIO_PLATFORM STREQUAL "linux")
           DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
   install(FILES "${CMAKE_BINARY_DIR}/packaging/${ZENTARIO_APP_ID}.metainfo.xml"
           DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
+  # D-Bus activation (the desktop entry's DBusActivatable): the session bus
+  # starts the program by its full path, known only when installing (the
+  # package installs under /usr, `cmake --install` under its prefix).
+  set(dbus_service "${CMAKE_BINARY_DIR}/packaging/${ZENTARIO_APP_ID}.service")
+  install(CODE "set(ZENTARIO_APP_ID \"${ZENTARIO_APP_ID}\")
+    set(ZENTARIO_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/zentario-ai\")
+    configure_file(\"${packaging_dir}/linux/dbus-service.service.in\" \"${dbus_service}\" @ONLY)")
+  install(FILES "${dbus_service}" DESTINATION "${CMAKE_INSTALL_DATADIR}/dbus-1/services")
 
   set(hicolor "${CMAKE_INSTALL_DATADIR}/icons/hicolor")
   foreach(size_and_file IN ITEMS "32x32;32x32.png" "128x128;128x128.png" "256x256;128x128@2x.png")

@@ -24,8 +24,8 @@ packages=(
   dbus dbus-x11 openssl python3
   # the spelling and dark-style tests: a dictionary, GNOME's settings schema, gsettings
   hunspell-en-us gsettings-desktop-schemas libglib2.0-bin
-  # the Wayland tests' compositor
-  sway
+  # the Wayland tests' compositor and its protocol tools
+  sway wayland-protocols libwayland-bin
   desktop-file-utils appstream dpkg-dev
 )
 # Node.js may come from elsewhere than Debian (it ships its own npm, which

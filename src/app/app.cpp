@@ -14,6 +14,7 @@
 #include "notifications/notification_module.h"
 #include "notifications/platform.h"
 #include "notifications/toast_identity.h"
+#include "notifications/window_presenting_poster.h"
 #include "opener/opener_module.h"
 #include "shell/app_module.h"
 #include "shell/platform_backends.h"
@@ -54,22 +55,36 @@ int Application::run() {
 
   host::EngineOptions options;
   options.application_identifier = config_->identifier();
+  options.product_name = config_->product_name();
   options.trusted_certificate = trusted_certificate(*config_);
   auto engine = host::create_engine_host(std::move(options));
   if (!engine) fatal_exit(fatal_message(FatalFailure::Build, engine.error()));
   host_ = std::move(*engine);
-  // A second start only brings the first one's window forward.
-  if (host_->hand_over_to_running_instance()) return 0;
+  // A second start only brings the first one's window forward, or says why
+  // it could not.
+  switch (host_->hand_over_to_running_instance()) {
+    case host::InstanceStart::Primary:
+      break;
+    case host::InstanceStart::HandedOver:
+      return 0;
+    case host::InstanceStart::Refused:
+      return 1;
+  }
 
   opener_ = opener::create_system_opener();
   workers_ = std::make_unique<bridge::WorkerPool>();
+  // Every notification of the program, the page's and the download notices:
+  // a click brings the window forward before it goes on.
+  toast_poster_ = std::make_shared<notifications::WindowPresentingPoster>(
+      notifications::make_system_toast_poster(config_->product_name()), host_->dispatcher(),
+      [host = host_.get()](const std::string& token) { host->present_main_window(token); });
 
   // The feature modules (opener, then notifications), then the window
   // shell's own; the page scripts follow this order.
   std::vector<std::unique_ptr<bridge::Module>> modules;
   modules.push_back(std::make_unique<opener::OpenerModule>(opener_));
-  modules.push_back(notifications::NotificationModule::create(config_->product_name(),
-                                                              config_->identifier(), *workers_));
+  modules.push_back(notifications::NotificationModule::create(
+      config_->product_name(), config_->identifier(), toast_poster_, *workers_));
   modules.push_back(std::make_unique<shell::AppModule>(shell::AppInfo{
       config_->product_name(), config_->version_text(), config_->identifier(), std::nullopt}));
   shell_ = shell::make_shell_modules(config_->identifier(), *workers_);
@@ -132,20 +147,20 @@ host::WebViewHooks Application::main_window_hooks() {
 }
 
 notifications::ToastPoster& Application::download_poster() {
-  // Made with the first notice: only the Linux host reports downloads.
-  if (!download_poster_) {
-    download_poster_ = notifications::make_system_toast_poster(config_->product_name());
+  // The identity is found with the first notice: only the Linux host reports
+  // downloads.
+  if (!toast_identity_) {
     if (auto folder = notifications::executable_folder())
       toast_identity_ = notifications::toast_identity(*folder, config_->identifier());
   }
-  return *download_poster_;
+  return *toast_poster_;
 }
 
 void Application::announce_running_download(const host::RunningDownload& running) {
   notifications::ToastPoster& poster = download_poster();
   notifications::ToastRequest request = running_download_toast(running);
   request.identity = toast_identity_;
-  // Cancel comes on the poster's thread; the transfer stops on the UI thread.
+  // Cancel comes once the window is forward; the transfer stops after it.
   poster.post(std::move(request), [&dispatcher = host_->dispatcher(),
                                    cancel = running.cancel](notifications::ToastOutcome chosen) {
     if (chosen.kind == notifications::ToastOutcome::Kind::Activated &&
@@ -160,7 +175,7 @@ void Application::announce_download(const host::DownloadOutcome& outcome) {
   auto notice = download_notice(outcome);
   if (!notice) {
     // The running notice of a cancelled download goes.
-    if (download_poster_ && outcome.id != 0) download_poster_->withdraw(download_tag(outcome.id));
+    if (outcome.id != 0) toast_poster_->withdraw(download_tag(outcome.id));
     return;
   }
   notifications::ToastPoster& poster = download_poster();
@@ -171,7 +186,8 @@ void Application::announce_download(const host::DownloadOutcome& outcome) {
   request.identity = toast_identity_;
   request.watched = !notice->folder_address.empty();
   if (outcome.id != 0) request.tag = download_tag(outcome.id);
-  // The click comes on the poster's thread; the folder opens from the UI thread.
+  // The click comes on the user-interface thread once the window is forward;
+  // the folder opens after it.
   poster.post(std::move(request),
               [&dispatcher = host_->dispatcher(), opener = opener_,
                folder = std::move(notice->folder_address)](notifications::ToastOutcome shown) {

@@ -28,8 +28,9 @@ class Application {
   // the one-instance check, opener, workers, modules, bridge, then the main
   // window once the event loop runs. Returns the exit status: 0 once the
   // main window has closed, or at once when another instance was running
-  // (it has been brought to the front). Every failure before that is fatal
-  // and does not return.
+  // (it has been brought to the front); 1 when a running instance could not
+  // be reached or held the profile (the user has been told). Every failure
+  // before that is fatal and does not return.
   int run();
 
  private:
@@ -49,9 +50,9 @@ class Application {
   std::optional<config::FixedConfig> config_;
   std::unique_ptr<host::EngineHost> host_;
   std::shared_ptr<opener::ExternalOpener> opener_;
-  // Download notifications, made with the first; after the host, whose
-  // dispatcher its outcomes use.
-  std::shared_ptr<notifications::ToastPoster> download_poster_;
+  // The page's notifications and the download notices; after the host,
+  // whose dispatcher and window its clicks use.
+  std::shared_ptr<notifications::ToastPoster> toast_poster_;
   std::optional<std::string> toast_identity_;
   std::unique_ptr<bridge::WorkerPool> workers_;
   shell::ShellModules shell_;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/expected.h"
@@ -45,6 +46,15 @@ struct WindowOptions {
 struct EngineOptions {
   std::string application_identifier;  // names the profile folder
   std::optional<TrustedCertificate> trusted_certificate;
+  std::string product_name = {};  // names the program in the host's own dialogs
+};
+
+// How a start goes on once it met (or did not meet) a running instance; see
+// host/single_instance.h for the rule.
+enum class InstanceStart {
+  Primary,     // this process is the instance
+  HandedOver,  // the running instance brings its window forward; end with success
+  Refused,     // the user has been told why not; end with a failure status
 };
 
 // The main window's platform handles; each platform layer defines it
@@ -62,12 +72,19 @@ class EngineHost {
   // The main window's handles once open_main_window succeeded, for the window
   // shell's modules; null before.
   virtual NativeWindow* native_main_window() { return nullptr; }
-  // One instance per user. True when another instance of the application
-  // runs: it has been asked to bring its window to the front (restored if
-  // minimised), and this process should end without opening a window or the
-  // profile. False when this process is the instance; a later start then
-  // brings this one's main window forward.
-  virtual bool hand_over_to_running_instance() = 0;
+  // One instance per user and profile (host/single_instance.h). HandedOver:
+  // another instance runs and has been asked to bring its window to the
+  // front (restored if minimised); Refused: it could not be, and the user
+  // has been told; either way this process ends without a window or an
+  // engine. Primary: this process is the instance and holds its profile; a
+  // later start then brings this one's main window forward.
+  virtual InstanceStart hand_over_to_running_instance() = 0;
+  // Brings the main window to the front, restored if minimised, for the
+  // user's action elsewhere (a click on one of the program's notifications).
+  // `activation_token` is the desktop's token for that action where it sent
+  // one (freedesktop startup notification or xdg-activation); without it the
+  // platform goes by the user's last input. Nothing before the window opens.
+  virtual void present_main_window(std::string_view activation_token) = 0;
   // Runs the event loop until the main window is closed.
   virtual void run() = 0;
 };

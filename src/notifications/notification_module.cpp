@@ -124,9 +124,10 @@ NotificationModule::NotificationModule(Services services, bridge::TaskRunner& wo
 
 std::unique_ptr<NotificationModule> NotificationModule::create(std::string product_name,
                                                                std::string application_identifier,
+                                                               std::shared_ptr<ToastPoster> poster,
                                                                bridge::TaskRunner& workers) {
   Services services;
-  services.poster = make_system_toast_poster(product_name);
+  services.poster = std::move(poster);
   services.product_name = std::move(product_name);
   services.application_identifier = std::move(application_identifier);
   services.executable_folder = [] { return executable_folder(); };

@@ -27,9 +27,11 @@ class NotificationModule final : public bridge::Module {
 
   // `workers` must outlive the module.
   NotificationModule(Services services, bridge::TaskRunner& workers);
-  // The platform's poster and executable folder (platform.h).
+  // With `poster` (the platform's, as the program wraps it) and the
+  // platform's executable folder (platform.h).
   static std::unique_ptr<NotificationModule> create(std::string product_name,
                                                     std::string application_identifier,
+                                                    std::shared_ptr<ToastPoster> poster,
                                                     bridge::TaskRunner& workers);
 
   std::string_view name() const override { return "notification"; }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zentario::notifications {
@@ -41,9 +42,20 @@ struct ToastRequest {
 // itself, the button's argument for a button), Dismissed or Failed.
 struct ToastOutcome {
   enum class Kind { Shown, Activated, Dismissed, Failed };
+  ToastOutcome() = default;
+  ToastOutcome(Kind outcome, std::string action, std::string failure, std::string token = {})
+      : kind(outcome),
+        argument(std::move(action)),
+        error(std::move(failure)),
+        activation_token(std::move(token)) {}
+
   Kind kind = Kind::Failed;
   std::string argument;  // Activated
   std::string error;     // Failed
+  // Activated: the desktop's token for bringing a window forward in answer to
+  // the click, where it sent one (freedesktop notifications' ActivationToken);
+  // empty otherwise.
+  std::string activation_token;
 };
 
 using ToastOutcomeHandler = std::function<void(ToastOutcome)>;

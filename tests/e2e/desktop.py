@@ -76,6 +76,31 @@ def program_windows():
     return found.split()
 
 
+def windows_titled(title):
+    """The visible top-level windows titled exactly `title`."""
+    found = _run("xdotool", "search", "--onlyvisible", "--name", f"^{re.escape(title)}$").stdout
+    return found.split()
+
+
+def active_window():
+    """The window the manager says is active (_NET_ACTIVE_WINDOW), as
+    xdotool names windows; None when there is none."""
+    root = _run("xprop", "-root", "_NET_ACTIVE_WINDOW").stdout
+    found = re.search(r"window id # (0x[0-9a-f]+)", root)
+    return str(int(found.group(1), 16)) if found and int(found.group(1), 16) else None
+
+
+def activate(window):
+    """Asks the manager to make `window` the active one."""
+    _run("xdotool", "windowactivate", "--sync", window)
+
+
+def press_return(window):
+    """Activates `window` and presses Return in it, as the user would."""
+    _run("xdotool", "windowactivate", "--sync", window)
+    _run("xdotool", "key", "--clearmodifiers", "Return")
+
+
 def only_window():
     def single():
         windows = program_windows()

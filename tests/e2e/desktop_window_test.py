@@ -171,8 +171,7 @@ class ProfileFilesTest(DesktopTestCase):
                     os.remove(path)
                 make(path)
             log_path = os.path.join(self.folder, "stderr.txt")
-            with open(log_path, "w") as log:
-                program = self.start_process(stderr=log)
+            program = self.start_process(log=log_path)
             self.page(APP + "/").wait_loaded()
             window = desktop.only_window()
             # No placement was read: the first start's size, centred.

@@ -28,6 +28,7 @@ CERTIFICATE = os.environ.get("ZENTARIO_E2E_CERT", "")
 KEY = os.environ.get("ZENTARIO_E2E_KEY", "")
 PORT = int(os.environ.get("ZENTARIO_E2E_PORT", "9443"))
 NOTIFICATION_SERVER = os.environ.get("ZENTARIO_E2E_NOTIFICATION_SERVER", "")
+DESKTOP_LAUNCHER = os.environ.get("ZENTARIO_E2E_DESKTOP_LAUNCHER", "")
 
 APP = f"app.localhost:{PORT}"
 SUPABASE = f"x.supabase.localhost:{PORT}"
@@ -78,6 +79,16 @@ DRIVER = textwrap.dedent("""
     })();
     </script>
     """)
+
+
+# Registers an "actionPerformed" listener for the page's notifications whose
+# messages go to window.report.
+LISTEN_FOR_CLICKS = """
+const internals = window.__ZENTARIO_INTERNALS__;
+const id = internals.transformCallback((data) => window.report(data.message));
+return internals.invoke('plugin:notification|register_listener',
+                        {event: 'actionPerformed', handler: '__CHANNEL__:' + id});
+"""
 
 
 def page(body="", head=""):
@@ -285,6 +296,9 @@ class ProgramTestCase(unittest.TestCase):
 
     notification_server = False
     notification_server_options = ()  # see tests/notifications/fake_notification_server.cpp
+    # Put before every command of the user's session (the bus, the
+    # notification server, the program), to run them as another user.
+    session_command_prefix = ()
 
     def setUp(self):
         if not PROGRAM:
@@ -327,13 +341,15 @@ class ProgramTestCase(unittest.TestCase):
         return env
 
     def _start_bus(self):
-        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+        bus = subprocess.Popen([*self.session_command_prefix, "dbus-daemon", "--session",
+                                "--nofork", "--print-address=1"],
                                stdout=subprocess.PIPE, text=True, env=self.env)
         self.addCleanup(self._stop, bus)
         self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
         if self.notification_server:
             self.notifications = subprocess.Popen(
-                [NOTIFICATION_SERVER, *self.notification_server_options],
+                [*self.session_command_prefix, NOTIFICATION_SERVER,
+                 *self.notification_server_options],
                 stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                 text=True, env=self.env)
             self.addCleanup(self._stop, self.notifications)
@@ -356,6 +372,26 @@ class ProgramTestCase(unittest.TestCase):
                 return
         raise AssertionError("the notification server stopped")
 
+    # -- the desktop's launcher (tests/e2e/desktop_launcher.cpp) ---------------
+    def start_launcher(self, *arguments):
+        """A client of the display that hands out activation tokens (and with
+        "--window TITLE" shows another program's window)."""
+        launcher = subprocess.Popen([*self.session_command_prefix, DESKTOP_LAUNCHER, *arguments],
+                                    stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
+                                    env=self.env)
+        self.addCleanup(self._stop, launcher)
+        self.assertEqual(launcher.stdout.readline().strip(), "ready")
+        return launcher
+
+    @staticmethod
+    def token_from(launcher):
+        """A fresh activation token, as the desktop gives one for a user's action."""
+        launcher.stdin.write("\n")
+        launcher.stdin.flush()
+        line = launcher.stdout.readline().strip()
+        assert line.startswith("token "), line
+        return line[len("token "):]
+
     @staticmethod
     def _stop(process):
         for stream in (process.stdin, process.stdout):
@@ -370,19 +406,23 @@ class ProgramTestCase(unittest.TestCase):
                 process.wait()
 
     # -- the program ---------------------------------------------------------
-    def start_program(self, env=None, stderr=None):
+    def start_program(self, env=None, log=None):
         """Runs the program; it opens https://app.localhost:PORT/ at once."""
-        self.start_process(env, stderr)
+        self.start_process(env, log)
         return self.page(APP + "/")
 
-    def start_process(self, env=None, stderr=None):
-        """Runs one more copy of the program (with `env` over the test's own,
-        its standard error to `stderr` when given)."""
+    def start_process(self, env=None, log=None):
+        """Runs one more copy of the program (with `env` over the test's own);
+        its standard error goes to the file `log` when given."""
         with self.server.lock:
             self.server.pages.setdefault(APP + "/", page())
-        process = subprocess.Popen([PROGRAM], env=dict(self.env, **(env or {})),
+        errors = open(log, "w") if log else None
+        process = subprocess.Popen([*self.session_command_prefix, PROGRAM],
+                                   env=dict(self.env, **(env or {})),
                                    start_new_session=True, stdout=subprocess.DEVNULL,
-                                   stderr=stderr)
+                                   stderr=errors)
+        if errors:
+            errors.close()
         self.addCleanup(self._stop_program, process)
         self.program = process
         return process

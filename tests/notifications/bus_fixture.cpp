@@ -179,8 +179,10 @@ void FakeNotificationServer::command(const std::string& line) {
   }
 }
 
-void FakeNotificationServer::invoke(unsigned id, const std::string& action_key) {
-  command("invoke " + std::to_string(id) + " " + action_key);
+void FakeNotificationServer::invoke(unsigned id, const std::string& action_key,
+                                    const std::string& activation_token) {
+  command("invoke " + std::to_string(id) + " " + action_key +
+          (activation_token.empty() ? "" : " " + activation_token));
 }
 
 void FakeNotificationServer::close(unsigned id, unsigned reason) {

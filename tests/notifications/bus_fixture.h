@@ -70,8 +70,9 @@ class FakeNotificationServer {
   // The GetCapabilities calls seen so far (reading stops at the last Notify
   // taken with next_notification).
   int capability_requests() const { return capability_requests_; }
-  // Emit the server's signals; return once they are on the bus.
-  void invoke(unsigned id, const std::string& action_key);
+  // Emit the server's signals; return once they are on the bus. With a
+  // token, ActivationToken goes out just before ActionInvoked.
+  void invoke(unsigned id, const std::string& action_key, const std::string& activation_token = {});
   void close(unsigned id, unsigned reason);
 
  private:

@@ -10,6 +10,8 @@
 //                "closed <id>"  per CloseNotification, which also emits
 //                NotificationClosed with reason 3.
 // Input lines:   "invoke <id> <action key>"   emits ActionInvoked;
+//                "invoke <id> <action key> <token>"  emits ActivationToken, then
+//                                             ActionInvoked (notifications 1.2);
 //                "close <id> <reason>"        emits NotificationClosed;
 //                "quit".
 // Options: --refuse answers every Notify with an error; --hang takes every
@@ -42,6 +44,7 @@ constexpr const char* kIntrospection = R"(
     </method>
     <signal name="NotificationClosed"><arg type="u"/><arg type="u"/></signal>
     <signal name="ActionInvoked"><arg type="u"/><arg type="s"/></signal>
+    <signal name="ActivationToken"><arg type="u"/><arg type="s"/></signal>
   </interface>
 </node>)";
 
@@ -113,7 +116,11 @@ gboolean on_input(GIOChannel* channel, GIOCondition, gpointer data) {
   }
   guint id = 0, reason = 0;
   char key[256] = {0};
-  if (std::sscanf(line, "invoke %u %255s", &id, key) == 2) {
+  std::vector<char> token(8192, '\0');
+  if (std::sscanf(line, "invoke %u %255s %8191s", &id, key, token.data()) == 3) {
+    emit(server, "ActivationToken", g_variant_new("(us)", id, token.data()));
+    emit(server, "ActionInvoked", g_variant_new("(us)", id, key));
+  } else if (std::sscanf(line, "invoke %u %255s", &id, key) == 2) {
     emit(server, "ActionInvoked", g_variant_new("(us)", id, key));
   } else if (std::sscanf(line, "invoke %u", &id) == 1) {
     emit(server, "ActionInvoked", g_variant_new("(us)", id, ""));

@@ -88,16 +88,22 @@ TEST(FreedesktopPoster, WatchedNotificationReportsItsFirstOutcome) {
   FreedesktopPoster poster("ZENTARIO AI");
 
   struct OutcomeCase {
-    const char* signal;  // "invoke <key>" or "close <reason>"
+    const char* signal;  // "invoke <key> [<activation token>]" or "close <reason>"
     ToastOutcome::Kind kind;
     std::string argument;
+    std::string activation_token;
   };
+  const std::string overlong(5000, 't');
   const std::vector<OutcomeCase> cases = {
-      {"invoke default", ToastOutcome::Kind::Activated, ""},
-      {"invoke reply", ToastOutcome::Kind::Activated, "reply"},
-      {"close 1", ToastOutcome::Kind::Dismissed, ""},  // expired
-      {"close 2", ToastOutcome::Kind::Dismissed, ""},  // dismissed by the user
-      {"close 3", ToastOutcome::Kind::Dismissed, ""},  // closed by the application
+      {"invoke default", ToastOutcome::Kind::Activated, "", ""},
+      {"invoke reply", ToastOutcome::Kind::Activated, "reply", ""},
+      // Notifications 1.2: the server's token comes just before the click.
+      {"invoke default wayland-token_1", ToastOutcome::Kind::Activated, "", "wayland-token_1"},
+      {"invoke reply openbox-5-host_TIME123", ToastOutcome::Kind::Activated, "reply",
+       "openbox-5-host_TIME123"},
+      {"close 1", ToastOutcome::Kind::Dismissed, "", ""},  // expired
+      {"close 2", ToastOutcome::Kind::Dismissed, "", ""},  // dismissed by the user
+      {"close 3", ToastOutcome::Kind::Dismissed, "", ""},  // closed by the application
   };
   for (const OutcomeCase& outcome_case : cases) {
     ToastRequest toast = request("T", "B", std::nullopt, true);
@@ -108,10 +114,13 @@ TEST(FreedesktopPoster, WatchedNotificationReportsItsFirstOutcome) {
     EXPECT_EQ(received->actions,
               (std::vector<std::string>{"default", "", "reply", "Reply", "later", "Later"}));
     // Another notification's outcome and a second outcome change nothing.
-    server.invoke(received->id + 1000, "default");
+    server.invoke(received->id + 1000, "default", "someone-elses-token");
     const std::string signal = outcome_case.signal;
     if (signal.starts_with("invoke ")) {
-      server.invoke(received->id, signal.substr(7));
+      const std::string rest = signal.substr(7);
+      const auto space = rest.find(' ');
+      server.invoke(received->id, rest.substr(0, space),
+                    space == std::string::npos ? "" : rest.substr(space + 1));
     } else {
       server.close(received->id, static_cast<unsigned>(std::stoul(signal.substr(6))));
     }
@@ -119,7 +128,18 @@ TEST(FreedesktopPoster, WatchedNotificationReportsItsFirstOutcome) {
     const ToastOutcome outcome = waiting.get();
     EXPECT_EQ(outcome.kind, outcome_case.kind) << signal;
     EXPECT_EQ(outcome.argument, outcome_case.argument) << signal;
+    EXPECT_EQ(outcome.activation_token, outcome_case.activation_token) << signal;
   }
+
+  // A token beyond the bound is taken for none; the click still counts.
+  ToastRequest toast = request("T", "B", std::nullopt, true);
+  auto waiting = std::async(std::launch::async, [&] { return post_and_wait(poster, toast); });
+  const auto received = server.next_notification();
+  ASSERT_TRUE(received);
+  server.invoke(received->id, "default", overlong);
+  const ToastOutcome outcome = waiting.get();
+  EXPECT_EQ(outcome.kind, ToastOutcome::Kind::Activated);
+  EXPECT_EQ(outcome.activation_token, "");
 }
 
 // A download's notices: one under way (persistent, with Cancel), replaced in

@@ -20,6 +20,7 @@
 #include "host/engine_host.h"
 #include "host/linux/native_window.h"
 #include "notifications/notification_module.h"
+#include "notifications/platform.h"
 #include "shell/app_module.h"
 #include "shell/platform_backends.h"
 #include "shell/shell_modules.h"
@@ -92,8 +93,9 @@ TEST(ShellModulesInTheWindow, EveryGrantedCommandAnswersFromTheRealWindow) {
 
   bridge::WorkerPool workers;
   std::vector<std::unique_ptr<bridge::Module>> modules;
-  modules.push_back(
-      notifications::NotificationModule::create("ZENTARIO AI", "ai.zentario.desktop", workers));
+  modules.push_back(notifications::NotificationModule::create(
+      "ZENTARIO AI", "ai.zentario.desktop", notifications::make_system_toast_poster("ZENTARIO AI"),
+      workers));
   modules.push_back(std::make_unique<shell::AppModule>(
       shell::AppInfo{"ZENTARIO AI", "1.0.1", "ai.zentario.desktop", std::nullopt}));
   auto shell = shell::make_shell_modules("ai.zentario.desktop", workers);

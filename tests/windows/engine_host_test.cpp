@@ -236,6 +236,19 @@ TEST_F(EngineHostTest, WindowsTheEngineMakesLaterTakeNoDropsForThePage) {
   EXPECT_FALSE(engine().engine_target_on(late));
 }
 
+// A click on one of the program's toasts: the window comes back from the
+// taskbar and takes the foreground (Windows lets it while the click is the
+// user's latest action; here nothing else holds the foreground).
+TEST_F(EngineHostTest, PresentingRestoresAMinimisedWindowAndBringsItToTheFront) {
+  host_->present_main_window("");  // before the window: nothing to do
+  ASSERT_TRUE(open());
+  ShowWindow(window(), SW_MINIMIZE);
+  ASSERT_TRUE(pump_until([&] { return IsIconic(window()) != FALSE; }));
+  host_->present_main_window("");
+  EXPECT_TRUE(pump_until([&] { return IsIconic(window()) == FALSE; }));
+  EXPECT_TRUE(pump_until([&] { return GetForegroundWindow() == window(); }));
+}
+
 TEST_F(EngineHostTest, PlacesTheViewInAChildWindowFillingTheClientArea) {
   ASSERT_TRUE(open());
   const auto* native = host_->native_main_window();

@@ -10,10 +10,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sddl.h>
+
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "child_process.h"
@@ -44,10 +48,12 @@ HWND main_window_of(DWORD process) {
         auto& s = *reinterpret_cast<Search*>(context);
         DWORD owner = 0;
         GetWindowThreadProcessId(window, &owner);
+        // Only then the title: asking a window of this process for it waits
+        // for the window's thread, which may be stuck on purpose.
+        if (owner != s.process || !IsWindowVisible(window)) return TRUE;
         wchar_t title[64] = {};
         GetWindowTextW(window, title, 64);
-        if (owner != s.process || !IsWindowVisible(window) || std::wstring(title) != L"ZENTARIO AI")
-          return TRUE;
+        if (std::wstring(title) != L"ZENTARIO AI") return TRUE;
         s.found = window;
         return FALSE;
       },
@@ -89,6 +95,128 @@ bool eventually(Condition condition) {
     Sleep(100);
   }
   return condition();
+}
+
+// The program's top-level windows titled `title` (a dialog of the program).
+HWND window_titled(DWORD process, const std::wstring& title) {
+  struct TitleSearch {
+    DWORD process;
+    const std::wstring* title;
+    HWND found = nullptr;
+  } search{process, &title};
+  EnumWindows(
+      [](HWND window, LPARAM context) -> BOOL {
+        auto& s = *reinterpret_cast<TitleSearch*>(context);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner != s.process || !IsWindowVisible(window)) return TRUE;
+        wchar_t text[256] = {};
+        GetWindowTextW(window, text, 256);
+        if (*s.title != text) return TRUE;
+        s.found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// Every text shown inside a dialog, one after the other.
+std::wstring dialog_text(HWND dialog) {
+  std::wstring texts;
+  EnumChildWindows(
+      dialog,
+      [](HWND child, LPARAM context) -> BOOL {
+        wchar_t text[1024] = {};
+        GetWindowTextW(child, text, 1024);
+        *reinterpret_cast<std::wstring*>(context) += std::wstring(text) + L"\n";
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&texts));
+  return texts;
+}
+
+// Whoever holds the program's place in the session, played by the test: the
+// named mutex the program takes (owned by this thread), and a window marked
+// as the running instance's main window that either answers like any
+// window of another program would, or never (its thread is stuck).
+class PlaceHolder {
+ public:
+  explicit PlaceHolder(bool answers) {
+    std::atomic<bool> ready{false};
+    thread_ = std::thread([this, answers, &ready] {
+      mutex_ = CreateMutexW(nullptr, TRUE, mutex_name().c_str());
+      window_ = CreateWindowExW(0, L"STATIC", L"placeholder", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
+      SetPropW(window_,
+               (widen(zentario::config::build::kApplicationIdentifier) + L".main-window").c_str(),
+               reinterpret_cast<HANDLE>(1));
+      ready = true;
+      while (!stop_) {
+        if (!answers) {  // stuck: no message is taken
+          Sleep(50);
+          continue;
+        }
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+      }
+      DestroyWindow(window_);
+      ReleaseMutex(mutex_);
+      CloseHandle(mutex_);
+    });
+    while (!ready) Sleep(10);
+  }
+  ~PlaceHolder() {
+    stop_ = true;
+    thread_.join();
+  }
+
+  static std::wstring widen(std::string_view text) {  // ASCII
+    return std::wstring(text.begin(), text.end());
+  }
+  // The name the program gives its mutex: the identifier and the user's SID.
+  static std::wstring mutex_name() {
+    std::wstring name =
+        L"Local\\" + widen(zentario::config::build::kApplicationIdentifier) + L".instance";
+    HANDLE token = nullptr;
+    OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<unsigned char> buffer(size);
+    if (GetTokenInformation(token, TokenUser, buffer.data(), size, &size)) {
+      wchar_t* sid = nullptr;
+      if (ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &sid)) {
+        name += L"." + std::wstring(sid);
+        LocalFree(sid);
+      }
+    }
+    CloseHandle(token);
+    return name;
+  }
+
+ private:
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  HANDLE mutex_ = nullptr;
+  HWND window_ = nullptr;
+};
+
+// A start that meets what it cannot hand over to shows `title` with
+// `words`, and once the user presses OK ends with status 1 and no window.
+void expect_refused(const std::wstring& title, const std::vector<std::wstring>& words) {
+  zentario::testing::Child program(L"zentario-ai.exe");
+  ASSERT_TRUE(program.started());
+  HWND dialog = nullptr;
+  ASSERT_TRUE(eventually([&] { return (dialog = window_titled(program.id(), title)) != nullptr; }))
+      << "no dialog";
+  const std::wstring text = dialog_text(dialog);
+  for (const std::wstring& word : words)
+    EXPECT_NE(text.find(word), std::wstring::npos) << std::string(text.begin(), text.end());
+  EXPECT_EQ(main_window_of(program.id()), nullptr);
+  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  const auto result = program.wait();
+  EXPECT_EQ(result.exit_status, 1u) << result.output;
+  EXPECT_THAT(result.output, HasSubstr(std::string(title.begin(), title.end())));
 }
 
 // A click on a link to another site, as the desktop bridge script turns it
@@ -277,6 +405,41 @@ TEST(ProgramWithEngine, AHugeSavedSizeOpensWithinTheWorkArea) {
   EXPECT_EQ(bounds.client.cy, (work.bottom - work.top) - (frame.bottom - frame.top));
   close_and_wait(window, program);
   std::filesystem::remove(placement_file());
+}
+
+TEST(ProgramWithEngine, AWindowOfAnotherProgramInThePlaceIsNamedAndTheStartFails) {
+  const PlaceHolder foreign(true);
+  expect_refused(L"ZENTARIO AI cannot start",
+                 {L"Another program (process " + std::to_wstring(GetCurrentProcessId()) + L")"});
+}
+
+TEST(ProgramWithEngine, AnInstanceThatDoesNotAnswerIsReportedAndNoSecondWindowOpens) {
+  const PlaceHolder stuck(false);
+  expect_refused(L"ZENTARIO AI is already running but does not respond",
+                 {L"(process " + std::to_wstring(GetCurrentProcessId()) + L")"});
+}
+
+TEST(ProgramWithEngine, AProfileHeldByAnInstanceInAnotherSessionKeepsTheStartOut) {
+  // Another session's instance: not in this session's mutex, only on the
+  // profile's lock.
+  const std::filesystem::path lock = placement_file().parent_path() / "instance.lock";
+  std::filesystem::create_directories(lock.parent_path());
+  HANDLE file = CreateFileW(lock.c_str(), GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  OVERLAPPED region{};
+  region.OffsetHigh = 0x7FFFFFFF;
+  ASSERT_TRUE(
+      LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &region));
+  expect_refused(L"ZENTARIO AI is already running", {L"outside this desktop session"});
+  CloseHandle(file);
+
+  // Released (the other instance ended, or left the file behind): a start runs.
+  zentario::testing::Child program(L"zentario-ai.exe");
+  HWND window = start_and_find_window(program);
+  ASSERT_NE(window, nullptr);
+  close_and_wait(window, program);
 }
 
 }  // namespace

@@ -4,9 +4,12 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 
+#include "base/files.h"
 #include "host/engine_host.h"
+#include "host/linux/activation_token.h"
 #include "host/linux/engine_context.h"
 #include "host/linux/main_window.h"
 #include "host/linux/native_window.h"
@@ -14,6 +17,8 @@
 #include "host/linux/single_instance.h"
 #include "host/linux/ui_dispatcher.h"
 #include "host/profile_folder.h"
+#include "host/profile_lock.h"
+#include "host/single_instance.h"
 #include "host/window_placement_file.h"
 
 namespace zentario::host {
@@ -23,10 +28,11 @@ namespace {
 class GtkEngineHost final : public EngineHost {
  public:
   GtkEngineHost(EngineOptions options, RenderPath render_path,
-                std::optional<linux::TrustedHostCertificate> trusted)
+                std::optional<linux::TrustedHostCertificate> trusted, std::string startup_token)
       : options_(std::move(options)),
         render_path_(render_path),
         trusted_(std::move(trusted)),
+        startup_token_(std::move(startup_token)),
         loop_(g_main_loop_new(nullptr, FALSE)) {}
   ~GtkEngineHost() override {
     window_.reset();  // the widgets go before the web view handle they call into
@@ -57,6 +63,12 @@ class GtkEngineHost final : public EngineHost {
         });
     native_.window = window_->window();
     native_.web_view = GTK_WIDGET(window_->web_view()->view());
+    // Asked for before the window existed (a start racing this one, the
+    // desktop's activation that started this process).
+    if (pending_presentation_) {
+      present_main_window(*pending_presentation_);
+      pending_presentation_.reset();
+    }
     g_signal_connect(native_.web_view, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer native) {
                        static_cast<NativeWindow*>(native)->web_view = nullptr;
                      }),
@@ -68,11 +80,29 @@ class GtkEngineHost final : public EngineHost {
     return native_.window != nullptr ? &native_ : nullptr;
   }
 
-  bool hand_over_to_running_instance() override {
-    instance_ = std::make_unique<linux::SingleInstance>(options_.application_identifier, [this] {
-      if (window_ && native_.window != nullptr) window_->present();
-    });
-    return instance_->handed_over();
+  InstanceStart hand_over_to_running_instance() override {
+    instance_ = std::make_unique<linux::SessionBusInstance>(
+        options_.application_identifier, startup_token_,
+        [this](const std::string& token) { present_main_window(token); });
+    // The profile is locked before anything of the engine starts. A folder
+    // that cannot be made leaves the lock untried; opening the window then
+    // fails on it as it would have.
+    const auto profile =
+        prepare_profile_folder(g_get_user_data_dir(), options_.application_identifier);
+    const std::string folder =
+        profile ? *profile : files::join(g_get_user_data_dir(), options_.application_identifier);
+    return claim_instance(*instance_, options_.product_name, options_.application_identifier,
+                          folder, profile_lock_);
+  }
+
+  void present_main_window(std::string_view activation_token) override {
+    if (!window_ || native_.window == nullptr) {
+      if (!window_closed_) pending_presentation_ = std::string(activation_token);
+      return;
+    }
+    linux::use_activation_token(gtk_widget_get_display(GTK_WIDGET(native_.window)),
+                                activation_token);
+    window_->present();
   }
 
   // The window may be opened from inside the loop (work posted before run()).
@@ -84,9 +114,12 @@ class GtkEngineHost final : public EngineHost {
   EngineOptions options_;
   RenderPath render_path_;
   std::optional<linux::TrustedHostCertificate> trusted_;
+  std::string startup_token_;
   linux::GlibDispatcher dispatcher_;
   GMainLoop* loop_;
-  std::unique_ptr<linux::SingleInstance> instance_;
+  std::unique_ptr<linux::SessionBusInstance> instance_;
+  std::optional<ProfileLock> profile_lock_;
+  std::optional<std::string> pending_presentation_;
   std::string profile_;
   glib::ObjectPtr<WebKitWebContext> context_;
   std::unique_ptr<linux::MainWindow> window_;
@@ -105,6 +138,8 @@ Expected<std::unique_ptr<EngineHost>> create_engine_host(EngineOptions options) 
   // class, which opening it sets from the name (capitalised), when the
   // window is made.
   g_set_prgname(options.application_identifier.c_str());
+  // Before GTK reads the environment.
+  std::string startup_token = linux::take_startup_token();
   if (!gtk_init_check(nullptr, nullptr)) return make_error("cannot open the display");
   gdk_set_program_class(options.application_identifier.c_str());
   std::optional<linux::TrustedHostCertificate> trusted;
@@ -114,8 +149,8 @@ Expected<std::unique_ptr<EngineHost>> create_engine_host(EngineOptions options) 
     trusted =
         linux::TrustedHostCertificate{options.trusted_certificate->host, std::move(*certificate)};
   }
-  return std::unique_ptr<EngineHost>(
-      std::make_unique<GtkEngineHost>(std::move(options), render_path, std::move(trusted)));
+  return std::unique_ptr<EngineHost>(std::make_unique<GtkEngineHost>(
+      std::move(options), render_path, std::move(trusted), std::move(startup_token)));
 }
 
 }  // namespace zentario::host

@@ -8,11 +8,17 @@
 #include <shlobj.h>
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
+#include "base/files.h"
 #include "base/windows/system_error.h"
 #include "host/engine_host.h"
 #include "host/profile_folder.h"
+#include "host/profile_lock.h"
+#include "host/single_instance.h"
 #include "host/window_placement_file.h"
 #include "host/windows/engine_creation.h"
 #include "host/windows/engine_host.h"
@@ -130,11 +136,25 @@ class WindowsEngineHost final : public EngineHost {
     return native_.window != nullptr ? &native_ : nullptr;
   }
 
-  bool hand_over_to_running_instance() override {
-    instance_ = std::make_unique<windows::SingleInstance>(options_.application_identifier);
-    if (!instance_->running_elsewhere()) return false;
-    windows::activate_running_instance(options_.application_identifier);
-    return true;
+  InstanceStart hand_over_to_running_instance() override {
+    // The profile is locked before anything of the engine starts. A folder
+    // that cannot be made leaves the lock untried; opening the window then
+    // fails on it as it would have.
+    std::string folder;
+    if (auto user_folder = local_app_data()) {
+      auto profile = prepare_profile_folder(*user_folder, options_.application_identifier);
+      folder = profile ? *profile : files::join(*user_folder, options_.application_identifier);
+    }
+    instance_ =
+        std::make_unique<windows::SessionMutexInstance>(options_.application_identifier, folder);
+    return claim_instance(*instance_, options_.product_name, options_.application_identifier,
+                          folder, profile_lock_);
+  }
+
+  void present_main_window(std::string_view /*activation_token*/) override {
+    // Windows has no tokens: it lets the program take the foreground while
+    // the user's action (a click on its toast) is the latest.
+    if (window_ && native_.window != nullptr) window_->bring_forward();
   }
 
   // The window may be opened from inside the loop (work posted before run()).
@@ -213,7 +233,8 @@ class WindowsEngineHost final : public EngineHost {
   EngineOptions options_;
   bool runtime_installed_;
   windows::NetworkWatchFactory network_;
-  std::unique_ptr<windows::SingleInstance> instance_;
+  std::unique_ptr<windows::SessionMutexInstance> instance_;
+  std::optional<ProfileLock> profile_lock_;
   WindowsUiDispatcher dispatcher_;
   std::string profile_;
   ComPtr<webview2::ICoreWebView2Environment> environment_;

@@ -185,6 +185,17 @@ void MainWindow::answer_activation(const std::string& identifier) {
   SetPropW(window_, instance_property_.c_str(), reinterpret_cast<HANDLE>(1));
 }
 
+void MainWindow::bring_forward() {
+  if (window_ == nullptr) return;
+  if (IsIconic(window_)) ShowWindow(window_, SW_RESTORE);
+  if (SetForegroundWindow(window_) && GetForegroundWindow() == window_) return;
+  FLASHWINFO flash{};
+  flash.cbSize = sizeof flash;
+  flash.hwnd = window_;
+  flash.dwFlags = FLASHW_TRAY | FLASHW_TIMERNOFG;
+  FlashWindowEx(&flash);
+}
+
 LRESULT CALLBACK MainWindow::window_procedure(HWND window, UINT message, WPARAM wparam,
                                               LPARAM lparam) {
   auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
@@ -194,9 +205,8 @@ LRESULT CALLBACK MainWindow::window_procedure(HWND window, UINT message, WPARAM 
 
 LRESULT MainWindow::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
   if (activation_message_ != 0 && message == activation_message_) {
-    if (IsIconic(window_)) ShowWindow(window_, SW_RESTORE);
-    SetForegroundWindow(window_);
-    return 0;
+    bring_forward();
+    return kActivationAnswer;  // tells the asking start it reached this program
   }
   switch (message) {
     case WM_GETMINMAXINFO: {

@@ -42,6 +42,10 @@ class MainWindow {
   // Marks the window as the running instance's of `identifier`, so a later
   // start finds it and can ask it to come to the front (restored if minimised).
   void answer_activation(const std::string& identifier);
+  // Restores the window if minimised and asks for the foreground; where
+  // Windows refuses it (the user's latest action was elsewhere), the taskbar
+  // button flashes instead, as Windows itself does.
+  void bring_forward();
   // Its normal bounds (outer corner, inner size) and maximised state as last
   // seen, also once it is gone.
   const WindowPlacement& placement() const { return placement_; }

@@ -1,5 +1,6 @@
 #include "notifications/linux/freedesktop_poster.h"
 
+#include <string_view>
 #include <utility>
 
 #include "base/markup_escape.h"
@@ -15,6 +16,8 @@ constexpr const char* kInterface = "org.freedesktop.Notifications";
 constexpr const char* kDefaultAction = "default";
 constexpr const char* kBodyMarkup = "body-markup";
 constexpr const char* kStopped = "the notification service stopped";
+// Longer activation tokens than this are taken for none.
+constexpr std::size_t kMaxActivationToken = 4096;
 
 ToastOutcome failed(std::string error) {
   return ToastOutcome{ToastOutcome::Kind::Failed, {}, std::move(error)};
@@ -41,6 +44,7 @@ struct FreedesktopPoster::Call {
   ToastOutcomeHandler done;
   FreedesktopPoster* poster = nullptr;
   bool withdraw = false;  // takes request.tag's notification away instead
+  std::string activation_token;  // sent by the server just before a click
 
   void settle(ToastOutcome result) {
     if (!done) return;
@@ -316,13 +320,23 @@ void FreedesktopPoster::on_bus_signal(GDBusConnection* /*connection*/, const gch
 
 void FreedesktopPoster::on_signal(const gchar* signal_name, GVariant* parameters) {
   const bool invoked = g_strcmp0(signal_name, "ActionInvoked") == 0;
-  if (invoked && !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) return;
-  if (!invoked && !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(uu)"))) return;
+  const bool token = g_strcmp0(signal_name, "ActivationToken") == 0;
+  if ((invoked || token) && !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) return;
+  if (!invoked && !token && !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(uu)"))) return;
   guint32 id = 0;
   g_variant_get_child(parameters, 0, "u", &id);
-  if (!invoked) forget_closed(id);
+  if (!invoked && !token) forget_closed(id);
   const auto found = waiting_.find(id);
   if (found == waiting_.end()) return;
+  if (token) {
+    // Sent just before the ActionInvoked it belongs to (notifications 1.2).
+    const gchar* text = nullptr;
+    g_variant_get_child(parameters, 1, "&s", &text);
+    const std::string_view value(text);
+    found->second->activation_token =
+        value.size() <= kMaxActivationToken ? std::string(value) : std::string();
+    return;
+  }
   const std::shared_ptr<Call> call = found->second;
   waiting_.erase(found);
   if (!invoked) return call->settle(ToastOutcome{ToastOutcome::Kind::Dismissed, {}, {}});
@@ -330,7 +344,8 @@ void FreedesktopPoster::on_signal(const gchar* signal_name, GVariant* parameters
   g_variant_get_child(parameters, 1, "&s", &key);
   // "default" is the click on the notification itself.
   std::string argument = g_strcmp0(key, kDefaultAction) == 0 ? std::string() : std::string(key);
-  call->settle(ToastOutcome{ToastOutcome::Kind::Activated, std::move(argument), {}});
+  call->settle(ToastOutcome{
+      ToastOutcome::Kind::Activated, std::move(argument), {}, std::move(call->activation_token)});
 }
 
 void FreedesktopPoster::on_closed(GDBusConnection* /*connection*/,
@@ -373,6 +388,9 @@ bool FreedesktopPoster::connect(std::string& error) {
   closed_subscription_ = g_dbus_connection_signal_subscribe(
       connection_.get(), kBusName, kInterface, "NotificationClosed", kObjectPath, nullptr,
       G_DBUS_SIGNAL_FLAGS_NONE, &FreedesktopPoster::on_bus_signal, this, nullptr);
+  token_subscription_ = g_dbus_connection_signal_subscribe(
+      connection_.get(), kBusName, kInterface, "ActivationToken", kObjectPath, nullptr,
+      G_DBUS_SIGNAL_FLAGS_NONE, &FreedesktopPoster::on_bus_signal, this, nullptr);
   closed_handler_ = g_signal_connect(connection_.get(), "closed",
                                      G_CALLBACK(&FreedesktopPoster::on_closed), this);
   return true;
@@ -394,8 +412,9 @@ void FreedesktopPoster::disconnect(const std::string& reason) {
   if (!connection_) return;
   g_dbus_connection_signal_unsubscribe(connection_.get(), action_subscription_);
   g_dbus_connection_signal_unsubscribe(connection_.get(), closed_subscription_);
+  g_dbus_connection_signal_unsubscribe(connection_.get(), token_subscription_);
   g_signal_handler_disconnect(connection_.get(), closed_handler_);
-  action_subscription_ = closed_subscription_ = 0;
+  action_subscription_ = closed_subscription_ = token_subscription_ = 0;
   closed_handler_ = 0;
   connection_.reset();
 }

@@ -34,7 +34,8 @@ GVariant* notify_arguments(const std::string& application_name, const ToastReque
 // go out on one connection in the order they came, and a server that takes a
 // call and never answers delays nothing but that call, which then fails. The
 // server's capabilities are asked once per connection. A missing server or
-// bus, or a refusal, makes the post report Failed; nothing is retried.
+// bus, or a refusal, makes the post report Failed; nothing is retried. A
+// click reports the activation token the server sent just before it.
 // Tagged toasts go out one at a time per tag: one that replaces another waits
 // for the server's id of the one before.
 class FreedesktopPoster final : public ToastPoster {
@@ -107,6 +108,7 @@ class FreedesktopPoster final : public ToastPoster {
   glib::ObjectPtr<GDBusConnection> connection_;
   guint action_subscription_ = 0;
   guint closed_subscription_ = 0;
+  guint token_subscription_ = 0;
   gulong closed_handler_ = 0;
   BodyMarkup body_markup_ = BodyMarkup::Unknown;
   std::deque<std::shared_ptr<Call>> queued_;  // waiting for the capabilities

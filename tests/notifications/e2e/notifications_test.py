@@ -8,15 +8,9 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "e2e"))
 
-from harness import APP, HANG_GUARD_SECONDS, ProgramTestCase, page  # noqa: E402
-
-# Registers an "actionPerformed" listener whose messages go to window.report.
-LISTEN = """
-const internals = window.__ZENTARIO_INTERNALS__;
-const id = internals.transformCallback((data) => window.report(data.message));
-return internals.invoke('plugin:notification|register_listener',
-                        {event: 'actionPerformed', handler: '__CHANNEL__:' + id});
-"""
+import desktop  # noqa: E402
+from harness import (APP, DESKTOP_LAUNCHER, HANG_GUARD_SECONDS, LISTEN_FOR_CLICKS,  # noqa: E402
+                     ProgramTestCase, page, wait_until)
 
 
 class NotificationPageTest(ProgramTestCase):
@@ -53,7 +47,7 @@ class NotificationPageTest(ProgramTestCase):
               "invalid type: null, expected a boolean at \"silent\"")
 
         # Watched: a click on the notification reports "tap", a dismissal nothing.
-        self.assertIsNone(app.run(LISTEN))
+        self.assertIsNone(app.run(LISTEN_FOR_CLICKS))
         app.run("new Notification('Dismiss me'); return null;")
         dismissed, _ = self.next_notify()
         self.server_command(f"close {dismissed} 2")
@@ -66,6 +60,64 @@ class NotificationPageTest(ProgramTestCase):
         self.assertEqual(event["notification"]["title"], "Click me")
         self.assertEqual(event["notification"]["body"], "b")
         self.assertEqual(len(event["notification"]), 23)
+
+
+# A notification whose "Reply" button the server can press.
+NOTIFY_WITH_BUTTON = """
+const internals = window.__ZENTARIO_INTERNALS__;
+await internals.invoke('plugin:notification|register_action_types',
+                       {types: [{id: 'answer', actions: [{id: 'reply', title: 'Reply'}]}]});
+await internals.invoke('plugin:notification|notify',
+                       {options: {title: 'With a button', actionTypeId: 'answer'}});
+return null;
+"""
+
+
+class NotificationClickTest(ProgramTestCase):
+    """A click on a notification brings the window forward, under a real
+    window manager, before the page hears of it."""
+
+    notification_server = True
+
+    def setUp(self):
+        missing = desktop.tools_missing()
+        if missing:
+            self.skipTest("missing: " + ", ".join(missing))
+        if not DESKTOP_LAUNCHER:
+            self.skipTest("ZENTARIO_E2E_DESKTOP_LAUNCHER is not set")
+        super().setUp()
+        desktop.start_window_manager(self)
+        # Another program's window, and the tokens a notification server
+        # would get from the desktop for the user's click.
+        self.launcher = self.start_launcher("--window", "Another program")
+        self.other = wait_until(lambda: (desktop.windows_titled("Another program") or [None])[0],
+                                "the other program's window")
+
+    def test_a_click_brings_the_window_forward_then_reaches_the_page(self):
+        app = self.start_program()
+        app.wait_loaded()
+        window = desktop.only_window()
+        self.assertIsNone(app.run(LISTEN_FOR_CLICKS))
+
+        # Minimised; the click on the notification itself, with the token the
+        # server got for it.
+        app.run("new Notification('Minimised'); return null;")
+        clicked, _ = self.next_notify()
+        desktop.minimize(window)
+        wait_until(lambda: desktop.hidden(window), "the window to be minimised")
+        self.server_command(f"invoke {clicked} default {self.token_from(self.launcher)}")
+        wait_until(lambda: not desktop.hidden(window), "the window to be restored")
+        wait_until(lambda: desktop.active_window() == window, "the window to be active")
+        self.assertEqual(app.next_report()["actionId"], "tap")
+
+        # Behind another program's window; a button, without a token.
+        app.run(NOTIFY_WITH_BUTTON)
+        clicked, _ = self.next_notify()
+        desktop.activate(self.other)
+        wait_until(lambda: desktop.active_window() == self.other, "the other window to be active")
+        self.server_command(f"invoke {clicked} reply")
+        wait_until(lambda: desktop.active_window() == window, "the window to be active again")
+        self.assertEqual(app.next_report()["actionId"], "reply")
 
 
 if __name__ == "__main__":
