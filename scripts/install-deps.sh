@@ -25,6 +25,7 @@ packages=(
   # the spelling and dark-style tests: a dictionary, GNOME's settings schema, gsettings
   hunspell-en-us gsettings-desktop-schemas libglib2.0-bin
   desktop-file-utils appstream dpkg-dev
+  devscripts lintian appstream-util
 )
 # Node.js may come from elsewhere than Debian (it ships its own npm, which
 # conflicts with Debian's npm package): install Debian's only when none is there.
