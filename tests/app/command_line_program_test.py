@@ -63,7 +63,10 @@ class CommandLineTest(unittest.TestCase):
             self.skipTest("no free port above 6000 for the X display")
         for listener in (self.wayland, self.bus, self.x11):
             self.addCleanup(listener.close)
-        self.env = {
+        # Nothing of the test's own session; the sanitizers' settings pass.
+        self.env = {name: value for name, value in os.environ.items()
+                    if name.endswith("SAN_OPTIONS")}
+        self.env.update({
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
             "HOME": self.home,
             "XDG_DATA_HOME": os.path.join(self.home, ".local", "share"),
@@ -73,7 +76,7 @@ class CommandLineTest(unittest.TestCase):
             "WAYLAND_DISPLAY": os.path.join(runtime, "wayland-test"),
             "DISPLAY": f"127.0.0.1:{x11_port - 6000}",
             "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(runtime, "bus"),
-        }
+        })
 
     def run_program(self, *arguments):
         """(status, standard output) once the program has ended; fails as
