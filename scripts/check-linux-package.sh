@@ -61,7 +61,7 @@ appstreamcli validate --pedantic --no-net "$build/packaging/$app_id.metainfo.xml
 
 echo "--- installing"
 export DEBIAN_FRONTEND=noninteractive
-apt-get install -y -qq "./$deb" >/dev/null
+apt-get install -y -qq -o DPkg::Lock::Timeout=600 "./$deb" >/dev/null
 files=$(dpkg -L zentario-ai | while read -r f; do [ -f "$f" ] && echo "$f"; done)
 test -x /usr/bin/zentario-ai
 test -f "/usr/share/applications/$app_id.desktop"
@@ -82,7 +82,7 @@ if [ "$window_found" != 1 ]; then fail "the installed program showed no window";
   echo "installed program showed its window"
 fi
 
-apt-get remove -y -qq zentario-ai >/dev/null
+apt-get remove -y -qq -o DPkg::Lock::Timeout=600 zentario-ai >/dev/null
 for f in $files; do
   if [ -e "$f" ]; then fail "left behind: $f"; fi
 done
