@@ -7,6 +7,21 @@ set(ZENTARIO_DEMO_CERT "" CACHE FILEPATH "Demo builds only: PEM certificate trus
 option(ZENTARIO_WERROR "Treat warnings as errors" OFF)
 option(ZENTARIO_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(ZENTARIO_FUZZ "Build the libFuzzer targets (clang only)" OFF)
+# A build for installing (-DBUILD_TESTING=OFF) makes the program alone: the
+# benchmarks and the URL tool come with the tests (AUTO, followed on every
+# configure) unless set ON or OFF.
+set(ZENTARIO_BENCHMARKS AUTO CACHE STRING "Build the benchmark programs (bench/): ON, OFF or AUTO (with the tests)")
+set(ZENTARIO_TOOLS AUTO CACHE STRING "Build the debugging tools (tools/): ON, OFF or AUTO (with the tests)")
+foreach(part IN ITEMS ZENTARIO_BENCHMARKS ZENTARIO_TOOLS)
+  set_property(CACHE ${part} PROPERTY STRINGS AUTO ON OFF)
+  if(${part} STREQUAL "AUTO")
+    set(${part}_ENABLED ${BUILD_TESTING})
+  elseif(${part})
+    set(${part}_ENABLED ON)
+  else()
+    set(${part}_ENABLED OFF)
+  endif()
+endforeach()
 
 if(NOT ZENTARIO_APP_URL MATCHES "^https://[^/?#]+/")
   message(FATAL_ERROR "ZENTARIO_APP_URL must be an https address with a host and a path starting with /: '${ZENTARIO_APP_URL}'")

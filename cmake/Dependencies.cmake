@@ -10,7 +10,6 @@ if(ZENTARIO_PLATFORM STREQUAL "linux")
   if(BUILD_TESTING)
     find_package(GTest REQUIRED)
   endif()
-  find_package(benchmark QUIET)
 else()
   # The executable's resources (icon, version record, manifest).
   enable_language(RC)

@@ -1,7 +1,7 @@
 # Installation layout and packages.
 # Linux: `cmake --install` lays out an FHS tree (program, desktop entry named
-# after the application identifier, hicolor icons, AppStream metainfo) and
-# CPack makes a .deb of it. Windows: the stripped program, WebView2Loader.dll
+# after the application identifier, hicolor icons, AppStream metainfo, manual
+# page, copyright file and changelog) and CPack makes a .deb of it. Windows: the stripped program, WebView2Loader.dll
 # and a read-me at the root of the prefix, packed as a .zip; the per-user
 # installer is built by makensis from packaging/windows (target
 # `windows-installer`).
@@ -10,6 +10,9 @@ set(packaging_dir "${ZENTARIO_ROOT}/packaging")
 
 if(ZENTARIO_PLATFORM STREQUAL "linux")
   include(GNUInstallDirs)
+  # Folders in the package as Debian's own are (dpkg-deb takes them as staged).
+  set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+      GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   install(TARGETS zentario-ai RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 
   configure_file("${packaging_dir}/linux/desktop-entry.desktop.in"
@@ -30,7 +33,9 @@ if(ZENTARIO_PLATFORM STREQUAL "linux")
   install(FILES "${dbus_service}" DESTINATION "${CMAKE_INSTALL_DATADIR}/dbus-1/services")
 
   set(hicolor "${CMAKE_INSTALL_DATADIR}/icons/hicolor")
-  foreach(size_and_file IN ITEMS "32x32;32x32.png" "128x128;128x128.png" "256x256;128x128@2x.png")
+  # 48x48 is the size every icon theme must have.
+  foreach(size_and_file IN ITEMS "32x32;32x32.png" "48x48;48x48.png" "128x128;128x128.png"
+                                 "256x256;128x128@2x.png")
     list(GET size_and_file 0 size)
     list(GET size_and_file 1 file)
     install(FILES "${ZENTARIO_ROOT}/icons/${file}" DESTINATION "${hicolor}/${size}/apps"
@@ -42,19 +47,58 @@ if(ZENTARIO_PLATFORM STREQUAL "linux")
     install(FILES "${icon_svg}" DESTINATION "${hicolor}/scalable/apps" RENAME "${ZENTARIO_APP_ID}.svg")
   endif()
 
+  # What Debian's policy asks of every package: the licences of everything
+  # compiled into the program (machine-readable), the package's changelog and
+  # a manual page, the last two compressed as dpkg-deb expects (gzip -9n: no
+  # name or time stamp, so the package is reproducible).
+  set(package_doc "${CMAKE_INSTALL_DATADIR}/doc/zentario-ai")
+  install(FILES "${packaging_dir}/linux/copyright" DESTINATION "${package_doc}")
+  set(ZENTARIO_DEB_RELEASE 1)
+  set(deb_version "${PROJECT_VERSION}-${ZENTARIO_DEB_RELEASE}")
+  file(STRINGS "${packaging_dir}/linux/changelog.Debian" changelog_top LIMIT_COUNT 1)
+  if(NOT changelog_top MATCHES "^zentario-ai \\(${deb_version}\\) ")
+    message(FATAL_ERROR "packaging/linux/changelog.Debian must start with an entry for "
+                        "${deb_version}: '${changelog_top}'")
+  endif()
+  set(docs_dir "${CMAKE_BINARY_DIR}/packaging")
+  configure_file("${packaging_dir}/linux/zentario-ai.1.in" "${docs_dir}/zentario-ai.1" @ONLY)
+  configure_file("${packaging_dir}/linux/changelog.Debian" "${docs_dir}/changelog.Debian" COPYONLY)
+  find_program(GZIP gzip REQUIRED)
+  set(compressed_docs)
+  foreach(doc IN ITEMS zentario-ai.1 changelog.Debian)
+    add_custom_command(
+      OUTPUT "${docs_dir}/${doc}.gz"
+      COMMAND "${GZIP}" -9nkf "${docs_dir}/${doc}"
+      DEPENDS "${docs_dir}/${doc}"
+      VERBATIM)
+    list(APPEND compressed_docs "${docs_dir}/${doc}.gz")
+  endforeach()
+  add_custom_target(zentario-ai-package-docs ALL DEPENDS ${compressed_docs})
+  install(FILES "${docs_dir}/zentario-ai.1.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+  install(FILES "${docs_dir}/changelog.Debian.gz" DESTINATION "${package_doc}")
+
   set(CPACK_GENERATOR "DEB")
   set(CPACK_PACKAGE_NAME "zentario-ai")
   set(CPACK_PACKAGE_VENDOR "ZENTARIO")
   set(CPACK_PACKAGE_CONTACT "ZENTARIO <desktop@zentario.ai>")
   set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "ZENTARIO AI desktop program")
+  # Lines of the extended description, each within 80 columns.
   set(CPACK_PACKAGE_DESCRIPTION
-      "Shows the hosted ZENTARIO AI web application in a window of its own, opens other sites in the web browser and turns the application's notifications into desktop notifications.")
+      "Shows the hosted ZENTARIO AI web application in a window of its own, opens\n"
+      "other sites in the web browser and turns the application's notifications\n"
+      "into desktop notifications.")
+  string(CONCAT CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+  set(CPACK_DEBIAN_PACKAGE_RELEASE ${ZENTARIO_DEB_RELEASE})
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION "web")
   set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://zentario.ai/")
   # dpkg-shlibdeps names exactly the libraries the program links (WebKitGTK,
   # GTK, ICU, PCRE2 and what they stand on), nothing else.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # The web engine checks spelling through Enchant, which has nothing to
+  # check with until a dictionary is installed: English, or any other
+  # Hunspell dictionary the user has chosen.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hunspell-en-us | hunspell-dictionary")
   set(CPACK_STRIP_FILES ON)
 else()
   # Both packages carry the program without its symbol table; the build's own

@@ -10,6 +10,7 @@ trap 'rm -rf "$work"' EXIT
 render() { rsvg-convert --width "$1" --height "$1" icon.svg --output "$2"; }
 
 render 32 32x32.png
+render 48 48x48.png
 render 128 128x128.png
 render 256 128x128@2x.png
 
@@ -21,4 +22,4 @@ for size in 32 64 128 256 512 1024; do render "$size" "$work/$size.png"; done
 python3 containers.py icns icon.icns ic11="$work/32.png" ic12="$work/64.png" ic07="$work/128.png" \
   ic08="$work/256.png" ic13="$work/256.png" ic09="$work/512.png" ic14="$work/512.png" ic10="$work/1024.png"
 
-echo "icons: rendered 32x32.png 128x128.png 128x128@2x.png icon.ico icon.icns"
+echo "icons: rendered 32x32.png 48x48.png 128x128.png 128x128@2x.png icon.ico icon.icns"

@@ -64,6 +64,30 @@ rm -f "$build/package/from-zip.exe"
 grep -q "no symbols" <<<"$symbols" || { echo "the zip's program is not stripped" >&2; exit 1; }
 echo "the zip holds the stripped program, WebView2Loader.dll and the read-me"
 
+# The program as shipped is hardened: ASLR with a 64-bit address space
+# (HIGH_ENTROPY_VA, DYNAMIC_BASE), DEP (NX_COMPAT), no section both writable
+# and executable, and the stack protector's check linked in (libssp).
+unzip -p "$zip" zentario-ai.exe >"$build/package/from-zip.exe"
+headers=$(x86_64-w64-mingw32-objdump -p "$build/package/from-zip.exe")
+sections=$(x86_64-w64-mingw32-objdump -h "$build/package/from-zip.exe")
+rm -f "$build/package/from-zip.exe"
+characteristics=$(awk '/^DllCharacteristics/ {print; on = 1; next} on && /^\t\t/ {print; next} {on = 0}' <<<"$headers")
+echo "$characteristics"
+for flag in HIGH_ENTROPY_VA DYNAMIC_BASE NX_COMPAT; do
+  grep -qw "$flag" <<<"$characteristics" || { echo "the program lacks $flag" >&2; exit 1; }
+done
+# objdump -h: a line per section, its flags on the next; a section is
+# writable when it is not READONLY.
+section_flags=$(awk '/^ *[0-9]+ / {name = $2; next} name != "" {sub(/^ +/, ""); print name ": " $0; name = ""}' <<<"$sections")
+echo "$section_flags"
+if grep "CODE" <<<"$section_flags" | grep -qv "READONLY"; then
+  echo "the program has a section that is both writable and executable" >&2
+  exit 1
+fi
+x86_64-w64-mingw32-nm "$build/src/app/zentario-ai.exe" | grep -q " T __stack_chk_fail$" ||
+  { echo "the program has no stack protector (__stack_chk_fail)" >&2; exit 1; }
+echo "the program is hardened: ASLR with high entropy, DEP, no writable code, stack protector"
+
 windows_path() { wine cmd /c "echo $1" 2>/dev/null | tr -d '\r'; }
 unix_path() { winepath -u "$1" 2>/dev/null; }
 install_dir=$(unix_path "$(windows_path '%LOCALAPPDATA%')\\Programs\\ZENTARIO AI")

@@ -27,6 +27,7 @@ packages=(
   # the Wayland tests' compositor and its protocol tools
   sway wayland-protocols libwayland-bin
   desktop-file-utils appstream dpkg-dev
+  devscripts lintian appstream-util
 )
 # Node.js may come from elsewhere than Debian (it ships its own npm, which
 # conflicts with Debian's npm package): install Debian's only when none is there.

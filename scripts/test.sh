@@ -4,9 +4,30 @@
 # the same under AddressSanitizer + UBSan, and the Windows cross build under
 # Wine with its packages. Everything it needs is installed first. The last
 # line sums up every test run, in CTest's words.
+# Usage: scripts/test.sh [linux-release] [linux-asan] [windows]
+#   names the parts to run (in this order); none runs all three, as CI does.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh || exit 1
+
+all_parts=(linux-release linux-asan windows)
+declare -A wanted=()
+for part in "$@"; do
+  case "$part" in
+    linux-release | linux-asan | windows) wanted[$part]=1 ;;
+    *)
+      echo "usage: $0 [linux-release] [linux-asan] [windows]   (none: all three)" >&2
+      exit 2
+      ;;
+  esac
+done
+if [ "$#" = 0 ]; then for part in "${all_parts[@]}"; do wanted[$part]=1; done; fi
+
+# The Linux parts alone need neither Wine nor the cross compiler.
+if [ -n "${wanted[windows]:-}" ]; then
+  scripts/install-deps.sh || exit 1
+else
+  scripts/install-deps.sh --no-windows || exit 1
+fi
 
 jobs=$(nproc)
 status=0
@@ -48,15 +69,17 @@ step() {  # a check outside CTest, counted as one test
   if "$@"; then passed=$((passed + 1)); else echo "=== $name: FAILED"; status=1; fi
 }
 
-if run_preset linux-release; then
+if [ -n "${wanted[linux-release]:-}" ] && run_preset linux-release; then
   step "Linux package" scripts/check-linux-package.sh build/linux-release
 fi
-run_preset linux-asan
-scripts/wine-session.sh start
-if run_preset windows; then
-  step "Windows packages" scripts/check-windows-package.sh build/windows
+if [ -n "${wanted[linux-asan]:-}" ]; then run_preset linux-asan; fi
+if [ -n "${wanted[windows]:-}" ]; then
+  scripts/wine-session.sh start
+  if run_preset windows; then
+    step "Windows packages" scripts/check-windows-package.sh build/windows
+  fi
+  scripts/wine-session.sh stop
 fi
-scripts/wine-session.sh stop
 
 failed=$((total - passed))
 percent=100

@@ -112,7 +112,8 @@ def wait_until(condition, what):
 
 
 class ServedFile:
-    """A file the server answers with its own headers. With a gate, the
+    """A file the server answers with its own headers (not stored by the
+    engine unless they say otherwise). With a gate, the
     first half goes out at once and the rest once the test sets the gate;
     cut, the connection ends after the first half."""
 
@@ -127,7 +128,8 @@ class ServedFile:
         for name, value in self.headers:
             handler.send_header(name, value)
         handler.send_header("Content-Length", str(len(self.body)))
-        handler.send_header("Cache-Control", "no-store")
+        if not any(name.lower() == "cache-control" for name, _ in self.headers):
+            handler.send_header("Cache-Control", "no-store")
         handler.end_headers()
         half = len(self.body) // 2 if self.gate or self.cut else len(self.body)
         handler.wfile.write(self.body[:half])

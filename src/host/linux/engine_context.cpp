@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "base/files.h"
+#include "base/log.h"
+#include "host/linux/cache_folder.h"
 #include "host/linux/scheme_requests.h"
 #include "host/linux/spelling.h"
 
@@ -46,10 +48,38 @@ std::filesystem::path context_profile_folder(WebKitWebContext* context) {
   return folder != nullptr ? std::filesystem::path(folder) : std::filesystem::path();
 }
 
+namespace {
+
+// Earlier versions kept the cache in the profile folder; it goes to its own
+// place once.
+void move_cache_out_of_profile(const std::filesystem::path& profile_folder,
+                               const std::filesystem::path& cache_folder) {
+  const std::filesystem::path old_cache = profile_folder / "cache";
+  const OldCacheOutcome outcome = move_old_cache(old_cache, cache_folder);
+  switch (outcome.kind) {
+    case OldCacheOutcome::Kind::None:
+      break;
+    case OldCacheOutcome::Kind::Moved:
+      log_line("moved the engine's cache from " + old_cache.string() + " to " +
+               cache_folder.string());
+      break;
+    case OldCacheOutcome::Kind::Removed:
+      log_line("removed the engine's old cache in " + old_cache.string() +
+               " (not moved: " + outcome.detail + "); the engine builds a new one");
+      break;
+  }
+}
+
+}  // namespace
+
 glib::ObjectPtr<WebKitWebContext> create_web_context(const std::filesystem::path& profile_folder,
+                                                     const std::filesystem::path& cache_folder,
                                                      const TrustedHostCertificate* trusted) {
+  move_cache_out_of_profile(profile_folder, cache_folder);
+  // The user's data (storage, cookies) stays in the profile folder; what the
+  // engine can rebuild goes to the cache folder.
   const std::string data = (profile_folder / "data").string();
-  const std::string cache = (profile_folder / "cache").string();
+  const std::string cache = cache_folder.string();
   auto manager = glib::adopt(WEBKIT_WEBSITE_DATA_MANAGER(webkit_website_data_manager_new(
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr)));
   webkit_website_data_manager_set_itp_enabled(manager.get(), TRUE);

@@ -29,7 +29,11 @@ std::vector<std::string> preferred_languages(const char* const* locale_names);
 // The profile folder a context made by create_web_context keeps its data in.
 std::filesystem::path context_profile_folder(WebKitWebContext* context);
 
+// A context whose data (storage, cookies) is in `profile_folder` and whose
+// disk cache is in `cache_folder` (see host/linux/cache_folder.h), an earlier
+// version's cache moved there first.
 glib::ObjectPtr<WebKitWebContext> create_web_context(const std::filesystem::path& profile_folder,
+                                                     const std::filesystem::path& cache_folder,
                                                      const TrustedHostCertificate* trusted);
 
 }  // namespace zentario::host::linux

@@ -10,6 +10,7 @@
 #include "base/files.h"
 #include "host/engine_host.h"
 #include "host/linux/activation_token.h"
+#include "host/linux/cache_folder.h"
 #include "host/linux/engine_context.h"
 #include "host/linux/main_window.h"
 #include "host/linux/native_window.h"
@@ -50,7 +51,9 @@ class GtkEngineHost final : public EngineHost {
       auto profile = prepare_profile_folder(g_get_user_data_dir(), options_.application_identifier);
       if (!profile) return make_error(profile.error());
       profile_ = *profile;
-      context_ = linux::create_web_context(profile_, trusted_ ? &*trusted_ : nullptr);
+      context_ = linux::create_web_context(
+          profile_, linux::engine_cache_folder(options_.application_identifier),
+          trusted_ ? &*trusted_ : nullptr);
     }
     GtkApplication* application = instance_ ? instance_->application() : nullptr;
     window_ = std::make_unique<linux::MainWindow>(
