@@ -68,44 +68,50 @@ after(async () => {
   await server?.close();
 });
 
-// One context and one page for all cases (new pages are slow to make); each
-// case loads a fresh document and starts with empty records.
+// One context for all cases; each case gets a page of its own, so a window
+// the engine opens late for an earlier case (a loaded machine can hold it
+// back past that case's end) is never counted against a later one.
 let shared;
 
 async function closePages() {
   for (const page of shared.context.pages()) {
-    if (page !== shared.page) {
-      await page.close();
-    }
+    await page.close();
   }
 }
 
-// Loads `path` with all scripts installed and records the external-open
-// requests of every frame, page errors and host calls from then on.
+// Loads `path` in a new page with all scripts installed and records the
+// external-open requests of every frame, page errors, windows the page opens
+// and host calls from then on.
 async function openPage(path) {
   if (!shared) {
     const { context, host } = await openContext(browser);
-    const page = await context.newPage();
-    const requests = [];
-    const errors = [];
-    page.on("request", (request) => {
-      if (request.url().startsWith(externalPrefix)) {
-        requests.push({ url: request.url(), frame: request.frame() });
-      }
-    });
-    page.on("pageerror", (error) => errors.push(error.message));
-    shared = { context, host, page, requests, errors };
+    shared = { context, host };
   }
-  await shared.page.goto(server.origin + path);
-  shared.requests.length = 0;
-  shared.errors.length = 0;
+  await closePages();
+  const page = await shared.context.newPage();
+  const requests = [];
+  const errors = [];
+  const popups = [];
+  page.on("request", (request) => {
+    if (request.url().startsWith(externalPrefix)) {
+      requests.push({ url: request.url(), frame: request.frame() });
+    }
+  });
+  page.on("pageerror", (error) => errors.push(error.message));
+  page.on("popup", (popup) => popups.push(popup));
+  await page.goto(server.origin + path);
+  requests.length = 0;
+  errors.length = 0;
   shared.host.calls.length = 0;
-  return shared;
+  return { ...shared, page, requests, errors, popups };
 }
 
 // Requests arrive in order; a last request of our own marks the end of those
-// the action before it caused.
-async function requestsUpTo(page, requests, frame = page.mainFrame()) {
+// the action before it caused. The sentinel is a navigation too: sent before
+// the action's own has started (a loaded machine can hold a click's back), it
+// would replace it, so the `expected` ones are waited for first.
+async function requestsUpTo(page, requests, { frame = page.mainFrame(), expected = 0 } = {}) {
+  await until(() => requests.length >= expected);
   const sentinel = externalPrefix + "sentinel";
   await frame.evaluate((address) => { location.href = address; }, sentinel);
   await until(() => requests.some((r) => r.url === sentinel));
@@ -149,7 +155,7 @@ describe("window.open", () => {
       } else {
         assert.equal(result, null);
       }
-      const seen = await requestsUpTo(page, requests);
+      const seen = await requestsUpTo(page, requests, { expected: c.external ? 1 : 0 });
       assert.deepEqual(seen.map(decode), c.external ? [c.external(server.origin)] : []);
       assert.equal(page.url(), `${server.origin}/dir/open`);
       assert.equal(await page.evaluate(() => window.pageMarker), "still here");
@@ -220,10 +226,7 @@ describe("link clicks", () => {
   for (const c of cases) {
     test(c.name, async () => {
       const { origin, otherOrigin } = server;
-      const { host, page, requests, errors } = await openPage("/links");
-      const popups = [];
-      const onPage = (popup) => popups.push(popup);
-      shared.context.on("page", onPage);
+      const { host, page, requests, errors, popups } = await openPage("/links");
       if (c.key) {
         await page.focus(c.selector);
         await page.keyboard.press(c.key);
@@ -236,9 +239,8 @@ describe("link clicks", () => {
       if (c.navigates) {
         await page.waitForURL(c.navigates(origin));
       }
-      const seen = await requestsUpTo(page, requests);
+      const seen = await requestsUpTo(page, requests, { expected: c.external ? 1 : 0 });
       assert.deepEqual(seen.map(decode), c.external ? [c.external(origin, otherOrigin)] : []);
-      shared.context.off("page", onPage);
 
       if (!c.navigates) {
         assert.equal(page.url(), `${origin}/links`);
@@ -289,7 +291,7 @@ describe("child frames", () => {
       await until(() => requests.length > before, 10_000);
     }
     assert.ok(requests.length > before, "the frame's click sent nothing");
-    const fromCross = await requestsUpTo(page, requests, crossFrame);
+    const fromCross = await requestsUpTo(page, requests, { frame: crossFrame });
     assert.deepEqual([...new Set(fromCross.map(decode))], [`${server.origin}/from-child`]);
     assert.ok(fromCross.every((request) => request.frame === crossFrame));
 
@@ -298,7 +300,7 @@ describe("child frames", () => {
     const srcdocFrame = frames.find((frame) => frame.url() === "about:srcdoc");
     requests.length = 0;
     await page.frameLocator("#srcdoc").locator("#relative").click();
-    const fromSrcdoc = await requestsUpTo(page, requests, srcdocFrame);
+    const fromSrcdoc = await requestsUpTo(page, requests, { frame: srcdocFrame, expected: 1 });
     assert.deepEqual(fromSrcdoc.map(decode), [`${server.origin}/next`]);
     assert.equal(fromSrcdoc[0].frame, srcdocFrame);
     assert.equal(page.url(), `${server.origin}/frames`);
