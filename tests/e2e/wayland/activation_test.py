@@ -4,29 +4,35 @@ click on one of the program's notifications whose server sent a token. The
 token comes from sway for another program's window, which has the focus
 until the program takes it."""
 
-import os
-import sys
 import unittest
 
-sys.path.insert(0, os.path.dirname(__file__))
+import sway
+from sway import TITLE
 
-from sway import TITLE, WaylandTestCase  # noqa: E402  (puts the harness on the path)
 from harness import (APP, DESKTOP_LAUNCHER, LISTEN_FOR_CLICKS, NOTIFICATION_SERVER,  # noqa: E402
-                     wait_until)
+                     ProgramTestCase, wait_until)
 
 
-
-class WaylandActivationCase(WaylandTestCase):
+class WaylandActivationCase(ProgramTestCase):
     def setUp(self):
         if not DESKTOP_LAUNCHER:
             self.skipTest("ZENTARIO_E2E_DESKTOP_LAUNCHER is not set")
         super().setUp()
+        self.desktop = sway.start_desktop(self)
 
     def start_and_show(self):
         app = self.start_program()
         app.wait_loaded()
-        wait_until(lambda: TITLE in self.windows(), "the program's window")
+        wait_until(lambda: TITLE in self.desktop.titles(), "the program's window")
         return app
+
+    def other_program(self, title="Another program"):
+        """Another program's window, which takes the focus, and through which
+        the test gets activation tokens from sway (token_from)."""
+        other = self.start_launcher("--window", title)
+        wait_until(lambda: self.desktop.focused() == title,
+                   "the other program to have the focus")
+        return other
 
 
 class SecondStartTest(WaylandActivationCase):
@@ -37,8 +43,9 @@ class SecondStartTest(WaylandActivationCase):
         self.env.pop("DESKTOP_STARTUP_ID", None)
         second = self.start_process({"XDG_ACTIVATION_TOKEN": self.token_from(other)})
         self.assertEqual(self.wait_exit(second), 0)
-        wait_until(lambda: self.focused() == TITLE, "the program's window to have the focus")
-        self.assertEqual(list(self.windows()).count(TITLE), 1)
+        wait_until(lambda: self.desktop.focused() == TITLE,
+                   "the program's window to have the focus")
+        self.assertEqual(self.desktop.titles().count(TITLE), 1)
         self.assertEqual(first_app.run("return location.href;"), f"https://{APP}/")
 
 
@@ -58,7 +65,8 @@ class NotificationClickTest(WaylandActivationCase):
         other = self.other_program()
 
         self.server_command(f"invoke {clicked} default {self.token_from(other)}")
-        wait_until(lambda: self.focused() == TITLE, "the program's window to have the focus")
+        wait_until(lambda: self.desktop.focused() == TITLE,
+                   "the program's window to have the focus")
         self.assertEqual(app.next_report()["actionId"], "tap")
 
 

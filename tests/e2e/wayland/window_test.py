@@ -3,20 +3,19 @@ application identifier, and placed as a Wayland window can be (the
 compositor chooses where it goes; only its size and state are kept)."""
 
 import os
+import shutil
 import unittest
 
-import desktop
-import wayland
-from harness import ProgramTestCase, wait_until
+import sway
+from sway import APP_ID, TITLE
 
-TITLE = "ZENTARIO AI"
-APP_ID = "ai.zentario.desktop.e2e"  # the test build's application identifier
+import desktop  # noqa: E402  (sway puts the end-to-end helpers on the path)
+from harness import ProgramTestCase, wait_until  # noqa: E402
 
 
 class WaylandWindowTest(ProgramTestCase):
     def open_window(self, width=1600, height=1000, placement=None):
-        self.x_display = self.env.get("DISPLAY")
-        self.desktop = wayland.start_desktop(self, width, height)
+        self.desktop = sway.start_desktop(self, width, height)
         if placement is not None:
             with open(self.placement_file(), "w") as f:
                 f.write(placement)
@@ -56,9 +55,11 @@ class WaylandWindowTest(ProgramTestCase):
             self.assertEqual(f.read(), "width=900\nheight=700\nmaximized=false\n")
 
         # The same profile on X11: centred, not in the top-left corner.
-        for name in wayland.WaylandDesktop.client_env_names():
-            self.env.pop(name, None)
-        self.env["DISPLAY"] = self.x_display
+        missing = desktop.tools_missing() + [t for t in ["Xvfb"] if not shutil.which(t)]
+        if missing:
+            self.skipTest("missing for the X11 half: " + ", ".join(missing))
+        sway.leave_desktop(self)
+        desktop.start_display(self, 1920, 1080)
         desktop.start_window_manager(self)
         self.start_program().wait_loaded()
         window = desktop.only_window()
