@@ -84,7 +84,10 @@ if grep "CODE" <<<"$section_flags" | grep -qv "READONLY"; then
   echo "the program has a section that is both writable and executable" >&2
   exit 1
 fi
-x86_64-w64-mingw32-nm "$build/src/app/zentario-ai.exe" | grep -q " T __stack_chk_fail$" ||
+# Read whole before looking: grep -q would stop nm early, and pipefail take
+# nm's broken pipe for a missing symbol.
+symbols=$(x86_64-w64-mingw32-nm "$build/src/app/zentario-ai.exe")
+grep -q " T __stack_chk_fail$" <<<"$symbols" ||
   { echo "the program has no stack protector (__stack_chk_fail)" >&2; exit 1; }
 echo "the program is hardened: ASLR with high entropy, DEP, no writable code, stack protector"
 
