@@ -1,5 +1,6 @@
 #include "host/linux/recovery_message.h"
 
+#include <string>
 #include <string_view>
 #include <utility>
 
