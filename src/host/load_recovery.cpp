@@ -237,6 +237,14 @@ RecoveryStep LoadRecovery::try_again() {
   retry_armed_ = false;
   RecoveryStep step;
   step.cancel_retry = true;
+  if (message_ == LoadFailure::SlowFirstLoad) {
+    // The view shows again while the load starts over: whatever the engine
+    // puts up meanwhile (its sign-in dialog) must be seen. Still nothing
+    // after the threshold brings the message back.
+    message_.reset();
+    step.hide_message = true;
+    step.check_slow_after = slow_first_load_;
+  }
   return load_again(step);
 }
 

@@ -341,6 +341,25 @@ class SlowFirstLoadTest(RecoveryTestCase):
         with self.server.lock:
             self.assertEqual(self.server.requests.count(APP + "/"), 1)
 
+    def test_try_again_shows_the_view_and_starts_the_load_over(self):
+        # The message's button takes it away (whatever the engine puts up
+        # meanwhile is seen) and loads the application's address again,
+        # which the view had not yet committed; still nothing after the
+        # threshold brings the message back.
+        gate = threading.Event()
+        self.addCleanup(gate.set)
+        self.serve_file(APP + "/", Answer(200, page(), gate))
+        app = self.start_program_watching()
+        self.wait_line("showing the window's own message: The server is slow to answer")
+        self.press_return_until("trying again, as asked")
+        self.wait_line("taking the window's own message away")
+        self.wait_line("showing the window's own message: The server is slow to answer")
+        with self.server.lock:
+            self.assertEqual(self.server.requests.count(APP + "/"), 2)
+        gate.set()
+        app.wait_loaded()
+        self.wait_line("taking the window's own message away")
+
     def test_a_server_that_never_answers_ends_on_the_built_in_page(self):
         # Connections are taken but never answered, not even the TLS
         # handshake; the engine's network library gives up on its own.

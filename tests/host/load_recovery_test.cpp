@@ -139,6 +139,13 @@ Step without_message(Step step) {
   step.hide_message = true;
   return step;
 }
+// The button of the "still trying" message: the view again, the load
+// started over and watched again.
+RecoveryStep slow_again() {
+  RecoveryStep step = without_message(reloads_now());
+  step.check_slow_after = 30s;
+  return step;
+}
 
 // One event at a time (seconds after the start; -1 keeps the time of the
 // step before) and what the machine answers.
@@ -407,11 +414,18 @@ TEST(LoadRecovery, ASlowFirstLoadShowsTheWindowsMessageWithoutStoppingIt) {
        {{Started{}, check_slow_after(30s)},
         {Fail{LoadFailure::HostUnreachable}, page(LoadFailure::HostUnreachable, 2s)},
         {SlowDue{}, nothing(), 30}}},
-      {"the message's button loads again; a failure then takes the message away",
+      {"the message's button shows the view and starts over; the message comes back",
        {{Started{}, check_slow_after(30s)},
         {SlowDue{}, message(LoadFailure::SlowFirstLoad, false), 30},
-        {TryAgain{}, reloads_now(), 31},
+        {TryAgain{}, slow_again(), 31},
+        {SlowDue{}, message(LoadFailure::SlowFirstLoad, false), 61},
         {Fail{LoadFailure::TimedOut}, without_message(page(LoadFailure::TimedOut, 2s)), 90}}},
+      {"the load started over fails before the threshold",
+       {{Started{}, check_slow_after(30s)},
+        {SlowDue{}, message(LoadFailure::SlowFirstLoad, false), 30},
+        {TryAgain{}, slow_again(), 31},
+        {Fail{LoadFailure::TimedOut}, page(LoadFailure::TimedOut, 2s), 40},
+        {SlowDue{}, nothing(), 61}}},
       {"the first load's process ending while the message shows",
        {{Started{}, check_slow_after(30s)},
         {SlowDue{}, message(LoadFailure::SlowFirstLoad, false), 30},

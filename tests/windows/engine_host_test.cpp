@@ -544,6 +544,39 @@ TEST_F(EngineHostTest, ASlowFirstLoadShowsTheWindowsMessageUntilTheApplicationAr
   EXPECT_EQ(engine().navigations().size(), 1u);
 }
 
+// The message's Try again shows the view (whatever the engine puts up, its
+// sign-in dialog, is seen) and starts the first load over at the
+// application's address, not the blank page the engine still shows; still
+// nothing after the threshold brings the message back.
+TEST_F(EngineHostTest, TheSlowLoadsTryAgainShowsTheViewAndStartsTheLoadOver) {
+  const std::wstring address(kAddress, kAddress + sizeof kAddress - 1);
+  engine().hold_next_navigation();
+  auto window_options = options();
+  window_options.slow_first_load = std::chrono::milliseconds(50);
+  ASSERT_TRUE(open_with(std::move(window_options)));
+  ASSERT_TRUE(pump_until([] { return recovery_message() != nullptr; }));
+  const HWND button = FindWindowExW(recovery_message(), nullptr, L"BUTTON", nullptr);
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(text_of(button), L"Try again");
+
+  engine().hold_next_navigation();
+  SendMessageW(button, BM_CLICK, 0, 0);
+  EXPECT_EQ(recovery_message(), nullptr);
+  EXPECT_TRUE(engine().visible());
+  ASSERT_EQ(engine().navigations().size(), 2u);
+  EXPECT_EQ(engine().navigations().back(), address);
+  EXPECT_EQ(engine().reloads(), 0);
+
+  ASSERT_TRUE(pump_until([] { return recovery_message() != nullptr; }));
+  EXPECT_FALSE(engine().visible());
+  engine().answer_held_navigation();
+  engine().complete_navigation(true);
+  settle(*host_);
+  EXPECT_EQ(recovery_message(), nullptr);
+  EXPECT_TRUE(engine().visible());
+  EXPECT_EQ(engine().navigations().size(), 2u);
+}
+
 // Each failure through the built-in page's button: the page's words, and
 // whether it retries by itself. A certificate never does.
 TEST_F(EngineHostTest, EachFailedLoadShowsItsOwnBuiltInPage) {

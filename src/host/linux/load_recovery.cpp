@@ -173,6 +173,9 @@ class Recovery {
 
   void pressed() {
     if (view_ == nullptr) return;
+    // A first load still on its way has failed nothing: it is the address
+    // the view is loading that starts over.
+    if (address_.empty()) remember_current();
     log_line("trying again, as asked");
     apply(machine_.try_again());
   }

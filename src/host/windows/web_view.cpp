@@ -415,7 +415,12 @@ Expected<void> WindowsWebView::install_scripts(const std::vector<std::wstring>& 
 
 Expected<void> WindowsWebView::navigate(const std::string& address) {
   auto navigated = check(view_->Navigate(zentario::windows::widen(address).c_str()));
-  if (navigated) apply(recovery_.load_started());
+  if (!navigated) return navigated;
+  // What a load started again goes to while no document has come yet (the
+  // engine's own address is still the blank one then).
+  if (address.starts_with("https:") || address.starts_with("http:"))
+    address_ = zentario::windows::widen(address);
+  apply(recovery_.load_started());
   return navigated;
 }
 
