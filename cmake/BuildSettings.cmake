@@ -4,6 +4,9 @@ set(ZENTARIO_APP_URL "https://app.zentario.ai/" CACHE STRING "Address of the hos
 set(ZENTARIO_APP_ID "ai.zentario.desktop" CACHE STRING "Application identifier (reverse domain)")
 set(ZENTARIO_SUPABASE_SUFFIX ".supabase.co" CACHE STRING "Domain suffix of the Supabase project hosts, with its leading dot")
 set(ZENTARIO_DEMO_CERT "" CACHE FILEPATH "Demo builds only: PEM certificate trusted for the application host")
+# Not a cache setting: the product waits this long; only the end-to-end tests'
+# own build of the program sets a shorter time.
+set(ZENTARIO_SLOW_FIRST_LOAD_SECONDS 30)
 option(ZENTARIO_WERROR "Treat warnings as errors" OFF)
 option(ZENTARIO_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(ZENTARIO_FUZZ "Build the libFuzzer targets (clang only)" OFF)

@@ -1,6 +1,7 @@
 #include "app/main_window_options.h"
 
 #include "app/main_window_scripts.h"
+#include "config/build_settings.h"
 #include "navigation/desktop_bridge_script.h"
 
 namespace zentario {
@@ -26,6 +27,7 @@ host::WindowOptions main_window_options(const config::FixedConfig& config,
   options.icon = window_icon(config);
   // The address the configuration parsed from the build settings.
   options.address = config.frontend_address().href();
+  options.slow_first_load = config::build::kSlowFirstLoad;
   options.page_scripts =
       main_window_page_scripts(bridge, options.label, navigation::desktop_bridge_script());
   return options;

@@ -3,6 +3,7 @@
 // to the user-interface thread. host/linux and host/windows implement it.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "base/expected.h"
+#include "host/load_recovery.h"
 #include "host/web_view.h"
 
 namespace zentario::host {
@@ -37,6 +39,9 @@ struct WindowOptions {
   int min_height = 0;
   std::optional<WindowIcon> icon;
   std::string address;  // first navigation
+  // How long the first load may go without an answer before the window
+  // shows its own "still trying" message over it.
+  std::chrono::milliseconds slow_first_load = LoadRecovery::kSlowFirstLoad;
   // Installed for all frames at document start after the host's own `ipc`
   // script, in this order.
   std::vector<PageScript> page_scripts;

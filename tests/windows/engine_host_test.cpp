@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -71,6 +72,14 @@ bool pump_until(Done done) {
     }
   }
   return done();
+}
+
+// Runs the events the engine owes, then the work the host posted so far.
+void settle(EngineHost& host) {
+  ASSERT_TRUE(pump_until([] { return engine().idle(); }));
+  bool ran = false;
+  host.dispatcher().post([&ran] { ran = true; });
+  ASSERT_TRUE(pump_until([&] { return ran; }));
 }
 
 struct Seen {
@@ -137,8 +146,9 @@ class EngineHostTest : public ::testing::Test {
     return options;
   }
 
-  bool open() {
-    auto view = host_->open_main_window(options());
+  bool open() { return open_with(options()); }
+  bool open_with(zentario::host::WindowOptions window_options) {
+    auto view = host_->open_main_window(std::move(window_options));
     if (!view) {
       ADD_FAILURE() << view.error();
       return false;
@@ -360,6 +370,58 @@ TEST_F(EngineHostTest, APageProcessThatFailsIsReloadedOnceThenTheBuiltInPageShow
   EXPECT_EQ(engine().reloads(), 0);
 }
 
+// The window's own message over the view (no web process), or null.
+HWND recovery_message() {
+  return FindWindowExW(engine().controller_parent(), nullptr, L"ZentarioRecoveryMessage", nullptr);
+}
+
+std::wstring text_of(HWND window) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(
+      static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+// Every restart after a process ended counts, the built-in page's own
+// included: past the bound the window stops starting pages and shows its
+// own message, with no web process, until the user asks again.
+TEST_F(EngineHostTest, RestartsStopAtTheBoundWithTheWindowsOwnMessage) {
+  ASSERT_TRUE(open());
+  engine().complete_navigation(true);
+  engine().fail_process(kRenderProcessExited);  // reloaded
+  ASSERT_EQ(engine().navigations().size(), 2u);
+  engine().complete_navigation(true);
+  engine().fail_process(kRenderProcessExited);  // the built-in page
+  ASSERT_EQ(engine().pages().size(), 1u);
+  engine().complete_navigation(true);           // the built-in page itself
+  engine().fail_process(kRenderProcessExited);  // its own process: shown again
+  ASSERT_EQ(engine().pages().size(), 2u);
+  engine().complete_navigation(true);
+  EXPECT_EQ(recovery_message(), nullptr);
+  EXPECT_TRUE(engine().visible());
+
+  engine().fail_process(kRenderProcessExited);  // once more: the window's own message
+  const HWND message = recovery_message();
+  ASSERT_NE(message, nullptr);
+  EXPECT_THAT(text_of(message), HasSubstr(L"The page keeps stopping"));
+  EXPECT_FALSE(engine().visible());
+  // Nothing starts by itself any more.
+  engine().fail_process(kRenderProcessExited);
+  settle(*host_);
+  EXPECT_EQ(engine().pages().size(), 2u);
+  EXPECT_EQ(engine().navigations().size(), 2u);
+
+  // Its button starts once more; the application takes the message away.
+  const HWND button = FindWindowExW(message, nullptr, L"BUTTON", nullptr);
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(text_of(button), L"Reload");
+  SendMessageW(button, BM_CLICK, 0, 0);
+  EXPECT_EQ(engine().navigations().size(), 3u);
+  engine().complete_navigation(true);
+  EXPECT_EQ(recovery_message(), nullptr);
+  EXPECT_TRUE(engine().visible());
+}
+
 // The bridge on top of the Windows host: a listener the page registered
 // through the event module gets the host's pushes while its document shows,
 // and none once the page has reloaded.
@@ -420,14 +482,6 @@ std::wstring words_of(const std::wstring& page) {
                                                                   : page.substr(start, end - start);
 }
 
-// Runs the events the engine owes, then the work the host posted so far.
-void settle(EngineHost& host) {
-  ASSERT_TRUE(pump_until([] { return engine().idle(); }));
-  bool ran = false;
-  host.dispatcher().post([&ran] { ran = true; });
-  ASSERT_TRUE(pump_until([&] { return ran; }));
-}
-
 TEST_F(EngineHostTest, AnUnreachableServerShowsTheBuiltInPageUntilARetryLoadsTheApplication) {
   const std::wstring address(kAddress, kAddress + sizeof kAddress - 1);
   engine().fail_next_navigation(kCannotConnect);
@@ -446,6 +500,81 @@ TEST_F(EngineHostTest, AnUnreachableServerShowsTheBuiltInPageUntilARetryLoadsThe
   settle(*host_);
   EXPECT_EQ(engine().pages().size(), 1u);
   EXPECT_EQ(engine().reloads(), 0);
+}
+
+// A page process that hangs while a retry loads ends that retry only: the
+// schedule goes on and loads the application once the server is back.
+TEST_F(EngineHostTest, TheRetryScheduleSurvivesAProcessHangingDuringARetry) {
+  engine().fail_next_navigation(kUnknownError, 503);
+  ASSERT_TRUE(open());
+  ASSERT_TRUE(pump_until([] { return engine().pages().size() == 1u; }));
+  engine().complete_navigation(true);  // the built-in page itself
+  ASSERT_TRUE(pump_until([] { return engine().navigations().size() == 2u; }));
+  engine().fail_process(kRenderProcessUnresponsive);
+  ASSERT_EQ(engine().pages().size(), 2u);
+  EXPECT_THAT(words_of(engine().pages().back()), HasSubstr(L"(error 503)"));
+  EXPECT_THAT(words_of(engine().pages().back()), HasSubstr(L"It will load again by itself"));
+  engine().complete_navigation(true);
+  // The next retry comes by itself.
+  ASSERT_TRUE(pump_until([] { return engine().navigations().size() == 3u; }));
+  engine().complete_navigation(true);
+  settle(*host_);
+  EXPECT_EQ(engine().pages().size(), 2u);
+}
+
+// A first load with no answer: the window's own message over the view after
+// the threshold, while the load goes on; its document takes the message away.
+TEST_F(EngineHostTest, ASlowFirstLoadShowsTheWindowsMessageUntilTheApplicationArrives) {
+  engine().hold_next_navigation();
+  auto window_options = options();
+  window_options.slow_first_load = std::chrono::milliseconds(50);
+  ASSERT_TRUE(open_with(std::move(window_options)));
+  ASSERT_TRUE(pump_until([] { return recovery_message() != nullptr; }));
+  EXPECT_THAT(text_of(recovery_message()), HasSubstr(L"The server is slow to answer"));
+  EXPECT_THAT(text_of(recovery_message()), HasSubstr(L"Still trying"));
+  EXPECT_FALSE(engine().visible());
+  // The one load goes on: not stopped, not started again.
+  EXPECT_EQ(engine().navigations().size(), 1u);
+  EXPECT_TRUE(engine().pages().empty());
+  engine().answer_held_navigation();
+  engine().complete_navigation(true);
+  settle(*host_);
+  EXPECT_EQ(recovery_message(), nullptr);
+  EXPECT_TRUE(engine().visible());
+  EXPECT_EQ(engine().navigations().size(), 1u);
+}
+
+// The message's Try again shows the view (whatever the engine puts up, its
+// sign-in dialog, is seen) and starts the first load over at the
+// application's address, not the blank page the engine still shows; still
+// nothing after the threshold brings the message back.
+TEST_F(EngineHostTest, TheSlowLoadsTryAgainShowsTheViewAndStartsTheLoadOver) {
+  const std::wstring address(kAddress, kAddress + sizeof kAddress - 1);
+  engine().hold_next_navigation();
+  auto window_options = options();
+  window_options.slow_first_load = std::chrono::milliseconds(50);
+  ASSERT_TRUE(open_with(std::move(window_options)));
+  ASSERT_TRUE(pump_until([] { return recovery_message() != nullptr; }));
+  const HWND button = FindWindowExW(recovery_message(), nullptr, L"BUTTON", nullptr);
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(text_of(button), L"Try again");
+
+  engine().hold_next_navigation();
+  SendMessageW(button, BM_CLICK, 0, 0);
+  EXPECT_EQ(recovery_message(), nullptr);
+  EXPECT_TRUE(engine().visible());
+  ASSERT_EQ(engine().navigations().size(), 2u);
+  EXPECT_EQ(engine().navigations().back(), address);
+  EXPECT_EQ(engine().reloads(), 0);
+
+  ASSERT_TRUE(pump_until([] { return recovery_message() != nullptr; }));
+  EXPECT_FALSE(engine().visible());
+  engine().answer_held_navigation();
+  engine().complete_navigation(true);
+  settle(*host_);
+  EXPECT_EQ(recovery_message(), nullptr);
+  EXPECT_TRUE(engine().visible());
+  EXPECT_EQ(engine().navigations().size(), 2u);
 }
 
 // Each failure through the built-in page's button: the page's words, and
@@ -496,16 +625,21 @@ TEST_F(EngineHostTest, EachFailedLoadShowsItsOwnBuiltInPage) {
 // the watch lives.
 struct NetworkNotices {
   std::mutex mutex;
-  std::function<void()> back;
+  std::function<void(bool)> changed;
   bool started = false;
   bool stopped = false;
 
-  void send() {
-    std::thread system([this] {
+  void send(bool available) {
+    std::thread system([this, available] {
       const std::lock_guard lock(mutex);
-      if (back) back();
+      if (changed) changed(available);
     });
     system.join();
+  }
+  // The network goes and comes back.
+  void back() {
+    send(false);
+    send(true);
   }
 };
 
@@ -515,12 +649,12 @@ class TestNetworkWatch final : public zentario::host::windows::NetworkWatch {
       : notices_(std::move(notices)) {}
   ~TestNetworkWatch() override {
     const std::lock_guard lock(notices_->mutex);
-    notices_->back = nullptr;
+    notices_->changed = nullptr;
     notices_->stopped = true;
   }
-  void start(std::function<void()> back) override {
+  void start(std::function<void(bool)> changed) override {
     const std::lock_guard lock(notices_->mutex);
-    notices_->back = std::move(back);
+    notices_->changed = std::move(changed);
     notices_->started = true;
   }
 
@@ -544,7 +678,7 @@ class NetworkNoticeTest : public EngineHostTest {
   std::shared_ptr<NetworkNotices> notices_ = std::make_shared<NetworkNotices>();
 };
 
-// A notice that the network is back loads the application again at once,
+// The network coming back loads the application again at once,
 // without waiting for the retry; a certificate failure, which never retries
 // by itself, is tried again too, as a new network may mend it.
 class NetworkBackAfterFailureTest : public NetworkNoticeTest,
@@ -560,7 +694,7 @@ TEST_P(NetworkBackAfterFailureTest, LoadsTheApplicationAgainAtOnce) {
   settle(*host_);
   ASSERT_EQ(engine().navigations().size(), 1u);
 
-  notices_->send();
+  notices_->back();
   // The notice's work was posted before this settle's, so the load has been
   // started by the time it returns, long before the first retry is due.
   settle(*host_);
@@ -579,11 +713,33 @@ TEST_F(NetworkNoticeTest, ANoticeWhileTheApplicationShowsChangesNothing) {
   ASSERT_TRUE(open());
   engine().complete_navigation(true);
   settle(*host_);
-  notices_->send();
+  notices_->back();
   settle(*host_);
   EXPECT_EQ(engine().navigations().size(), 1u);
   EXPECT_EQ(engine().reloads(), 0);
   EXPECT_TRUE(engine().pages().empty());
+}
+
+// Network notices act on a change to available only, and not more often
+// than the quiet time: forty route changes with the network up all along
+// load nothing; a network that goes and comes back forty-one times in a row
+// loads once.
+TEST_F(NetworkNoticeTest, NoticesActOnAChangeAtMostOncePerQuietTime) {
+  // A certificate failure: no timed retry gets in the way.
+  engine().fail_next_navigation(kCertificateIsInvalid);
+  ASSERT_TRUE(open());
+  ASSERT_TRUE(pump_until([] { return !engine().pages().empty(); }));
+  engine().complete_navigation(true);  // the built-in page itself
+  settle(*host_);
+  for (int i = 0; i < 40; ++i) notices_->send(true);
+  settle(*host_);
+  EXPECT_EQ(engine().navigations().size(), 1u);
+
+  // All handled in one go, well within the quiet time.
+  engine().fail_next_navigation(kCertificateIsInvalid);
+  for (int i = 0; i < 41; ++i) notices_->back();
+  settle(*host_);
+  EXPECT_EQ(engine().navigations().size(), 2u);
 }
 
 // The page closing itself takes the view, and with it the watch: a notice
@@ -598,7 +754,7 @@ TEST_F(NetworkNoticeTest, TheWatchStopsWithTheView) {
   engine().request_close();
   ASSERT_TRUE(pump_until([] { return engine().closed(); }));
   EXPECT_TRUE(notices_->stopped);
-  notices_->send();
+  notices_->back();
   settle(*host_);
   EXPECT_EQ(engine().navigations().size(), 1u);
 }

@@ -25,7 +25,7 @@ TEST(IpHelperNetworkWatchTest, StartsOnWhatTheSystemHasAndStopsCleanly) {
     SCOPED_TRACE(use_hints);
     {
       IpHelperNetworkWatch watch(use_hints);
-      watch.start([] {});
+      watch.start([](bool) {});
       if (use_hints && hints) {
         EXPECT_EQ(watch.source(), NetworkSource::ConnectivityHint);
       } else {

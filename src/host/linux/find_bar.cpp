@@ -28,9 +28,9 @@ GtkWidget* icon_button(const char* icon, const char* tooltip) {
 
 }  // namespace
 
-FindBar::FindBar(WebKitWebView* view) : view_(view) {
+FindBar::FindBar(WebKitWebView* view, GtkWidget* content) : view_(view) {
   overlay_ = gtk_overlay_new();
-  gtk_container_add(GTK_CONTAINER(overlay_), GTK_WIDGET(view));
+  gtk_container_add(GTK_CONTAINER(overlay_), content);
 
   entry_ = gtk_search_entry_new();
   gtk_entry_set_width_chars(GTK_ENTRY(entry_), 30);

@@ -12,8 +12,9 @@ namespace zentario::host::linux {
 
 class FindBar {
  public:
-  // Puts `view` under the bar; container() is what goes into the window.
-  explicit FindBar(WebKitWebView* view);
+  // Puts `content` (the view, or what holds it) under the bar; container()
+  // is what goes into the window.
+  FindBar(WebKitWebView* view, GtkWidget* content);
   ~FindBar();
   FindBar(const FindBar&) = delete;
   FindBar& operator=(const FindBar&) = delete;

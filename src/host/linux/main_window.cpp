@@ -99,12 +99,12 @@ MainWindow::MainWindow(WebKitWebContext* context, GtkApplication* application,
   auto* view = WEBKIT_WEB_VIEW(g_object_new(
       WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content.get(),
       "settings", settings.get(), "website-policies", policies.get(), nullptr));
-  web_view_->attach(view);
+  web_view_->attach(view, options.slow_first_load);
   connect_page_messages(content.get(), web_view_.get());
   connect_navigation_gate(view, web_view_.get());
   intercept_file_drops(view, web_view_.get());
   connect_context_menu(view, web_view_.get());
-  find_bar_ = std::make_unique<FindBar>(view);
+  find_bar_ = std::make_unique<FindBar>(view, web_view_->frame());
   // The find bar over the page goes with it.
   g_signal_connect(view, "close", G_CALLBACK(on_close_request), find_bar_.get());
 

@@ -34,7 +34,7 @@ GtkWebView::~GtkWebView() {
   if (view_ != nullptr) disconnect_all(view_, this);
 }
 
-void GtkWebView::attach(WebKitWebView* view) {
+void GtkWebView::attach(WebKitWebView* view, std::chrono::milliseconds slow_first_load) {
   view_ = view;
   alive_ = true;
   g_object_set_data(G_OBJECT(view), kViewKey, this);
@@ -42,7 +42,7 @@ void GtkWebView::attach(WebKitWebView* view) {
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
   // First of the view's policy handlers: the built-in page's button is
   // taken here before the navigation gate sees it.
-  connect_load_recovery(view);
+  frame_ = connect_load_recovery(view, slow_first_load);
   const std::filesystem::path profile = context_profile_folder(webkit_web_view_get_context(view));
   if (!profile.empty()) {
     connect_permission_requests(view, application_address_, profile / "permissions.json");
@@ -67,6 +67,7 @@ void GtkWebView::on_destroy(GtkWidget* widget, gpointer self) {
   auto* web_view = static_cast<GtkWebView*>(self);
   disconnect_all(WEBKIT_WEB_VIEW(widget), self);
   web_view->view_ = nullptr;
+  web_view->frame_ = nullptr;
   web_view->alive_ = false;
 }
 

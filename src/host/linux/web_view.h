@@ -5,6 +5,7 @@
 #include <webkit2/webkit2.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -32,8 +33,13 @@ class GtkWebView final : public WebView, public std::enable_shared_from_this<Gtk
 
   // UI thread only. Binds the engine's view; the binding ends by itself when
   // the view is destroyed (the page's close request or the window's end).
-  void attach(WebKitWebView* view);
+  // `slow_first_load`: how long the first load may go without an answer
+  // before the window says it is still trying.
+  void attach(WebKitWebView* view, std::chrono::milliseconds slow_first_load);
   WebKitWebView* view() const { return view_; }
+  // What the window holds in the view's place (the view inside the overlay
+  // the window's own recovery message shows on); valid once attached.
+  GtkWidget* frame() const { return frame_; }
   const WebViewHooks& hooks() const { return hooks_; }
 
   // UI thread only. The script context in which answers to the page's relays
@@ -51,6 +57,7 @@ class GtkWebView final : public WebView, public std::enable_shared_from_this<Gtk
   WebViewHooks hooks_;
   std::string application_address_;
   WebKitWebView* view_ = nullptr;  // not owned: the window's widget tree owns it
+  GtkWidget* frame_ = nullptr;     // the same
   std::atomic<bool> alive_{false};
   std::atomic<std::uint64_t> document_{0};  // counts committed top-level documents
   glib::ObjectPtr<JSCContext> reply_context_;

@@ -174,7 +174,8 @@ class WindowsEngineHost final : public EngineHost {
  private:
   Expected<void> open(WindowOptions options) {
     view_ = std::make_shared<WindowsWebView>(options.label, std::move(options.hooks), dispatcher_,
-                                             native_, network_ ? network_() : nullptr);
+                                             native_, network_ ? network_() : nullptr,
+                                             options.slow_first_load);
     MainWindow::Events events;
     events.view_resized = [this](RECT bounds) {
       if (view_) view_->resize(bounds);

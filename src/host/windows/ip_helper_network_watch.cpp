@@ -54,19 +54,30 @@ Function find(HMODULE module, const char* name) {
   return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
 }
 
-// Local access counts: the application's server may sit on the local network.
+// Local access counts: the application's server may sit on the local
+// network. A level the system cannot tell (unknown, hidden) says nothing.
 void WINAPI hint_changed(void* context, ConnectivityHint hint) {
-  if (hint.level != kLevelLocalAccess && hint.level != kLevelInternetAccess &&
-      hint.level != kLevelConstrainedInternetAccess)
-    return;
-  (*static_cast<std::function<void()>*>(context))();
+  bool available = false;
+  switch (hint.level) {
+    case kLevelNone:
+      available = false;
+      break;
+    case kLevelLocalAccess:
+    case kLevelInternetAccess:
+    case kLevelConstrainedInternetAccess:
+      available = true;
+      break;
+    default:
+      return;
+  }
+  (*static_cast<std::function<void(bool)>*>(context))(available);
 }
 
 // An interface that comes or changes state may bring the network back; one
-// that goes cannot.
+// that goes cannot tell whether others are still up, so it says nothing.
 void WINAPI interface_changed(void* context, void* /*row*/, int change) {
   if (change != kParameterChanged && change != kAdded) return;
-  (*static_cast<std::function<void()>*>(context))();
+  (*static_cast<std::function<void(bool)>*>(context))(true);
 }
 
 }  // namespace
@@ -83,23 +94,25 @@ IpHelperNetworkWatch::~IpHelperNetworkWatch() {
   if (module_ != nullptr) FreeLibrary(module_);
 }
 
-void IpHelperNetworkWatch::start(std::function<void()> back) {
+void IpHelperNetworkWatch::start(std::function<void(bool available)> changed) {
   if (module_ != nullptr) return;
-  back_ = std::move(back);
+  changed_ = std::move(changed);
   module_ = LoadLibraryExW(L"iphlpapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
   if (module_ == nullptr) return;
   // Without a way to cancel, a registration could outlive the watch.
   if (find<CancelNotify>(module_, "CancelMibChangeNotify2") == nullptr) return;
   if (auto notify = find<NotifyHintChange>(module_, "NotifyNetworkConnectivityHintChange");
       notify != nullptr && connectivity_hints_) {
-    if (notify(hint_changed, &back_, FALSE, &registration_) == NO_ERROR) {
+    // The first call tells the network as it is now, which acts on nothing:
+    // a later change to available is then known as one.
+    if (notify(hint_changed, &changed_, TRUE, &registration_) == NO_ERROR) {
       source_ = NetworkSource::ConnectivityHint;
       return;
     }
     registration_ = nullptr;
   }
   if (auto notify = find<NotifyInterfaceChange>(module_, "NotifyIpInterfaceChange")) {
-    if (notify(kAnyFamily, interface_changed, &back_, FALSE, &registration_) == NO_ERROR) {
+    if (notify(kAnyFamily, interface_changed, &changed_, FALSE, &registration_) == NO_ERROR) {
       source_ = NetworkSource::InterfaceChange;
       return;
     }

@@ -24,7 +24,7 @@ class IpHelperNetworkWatch final : public NetworkWatch {
   IpHelperNetworkWatch(const IpHelperNetworkWatch&) = delete;
   IpHelperNetworkWatch& operator=(const IpHelperNetworkWatch&) = delete;
 
-  void start(std::function<void()> back) override;
+  void start(std::function<void(bool available)> changed) override;
   NetworkSource source() const { return source_; }
 
  private:
@@ -33,7 +33,7 @@ class IpHelperNetworkWatch final : public NetworkWatch {
   HANDLE registration_ = nullptr;
   NetworkSource source_ = NetworkSource::None;
   // The callbacks' context: its address stays put, as the object cannot move.
-  std::function<void()> back_;
+  std::function<void(bool available)> changed_;
 };
 
 }  // namespace zentario::host::windows

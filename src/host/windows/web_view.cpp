@@ -37,11 +37,13 @@ ComPtr<Interface> make_handler(Function function) {
 }  // namespace
 
 WindowsWebView::WindowsWebView(std::string label, WebViewHooks hooks, UiDispatcher& dispatcher,
-                               const NativeWindow& window, std::unique_ptr<NetworkWatch> network)
+                               const NativeWindow& window, std::unique_ptr<NetworkWatch> network,
+                               std::chrono::milliseconds slow_first_load)
     : label_(std::move(label)),
       hooks_(std::move(hooks)),
       dispatcher_(dispatcher),
       window_(window),
+      recovery_(slow_first_load),
       network_(std::move(network)) {}
 
 WindowsWebView::~WindowsWebView() { detach(); }
@@ -98,8 +100,7 @@ Expected<void> WindowsWebView::connect_events() {
           // The built-in page's button.
           if (is_recovery_action(address)) {
             cancel();
-            if (self->recovery_.failed()) log_line("trying again, as asked");
-            self->apply(self->recovery_.try_again());
+            self->try_again();
             return S_OK;
           }
           cancel_refused_navigation(self->hooks_, address, cancel);
@@ -152,6 +153,8 @@ Expected<void> WindowsWebView::connect_events() {
         auto self = weak.lock();
         if (!self) return S_OK;
         ++self->document_;
+        // A document is the load's answer: no "still trying" for it.
+        self->recovery_.answered();
         if (self->hooks_.document_started) self->hooks_.document_started(self);
         return S_OK;
       });
@@ -210,9 +213,9 @@ Expected<void> WindowsWebView::connect_recovery() {
   std::weak_ptr<WindowsWebView> weak = weak_from_this();
   EventRegistrationToken token{};
 
-  // The main frame's page process died or hangs: reloaded once, the built-in
-  // page when it happens again within a minute. The engine recovers from the
-  // other kinds itself (or, for its own process, not at all).
+  // The main frame's page process died or hangs: restarted within the
+  // recovery rules' bound. The engine recovers from the other kinds itself
+  // (or, for its own process, not at all).
   auto failed = make_handler<ICoreWebView2ProcessFailedEventHandler, ICoreWebView2*,
                              ICoreWebView2ProcessFailedEventArgs*>(
       [weak](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
@@ -221,8 +224,10 @@ Expected<void> WindowsWebView::connect_recovery() {
         if (!self || args == nullptr || FAILED(args->get_ProcessFailedKind(&kind))) return S_OK;
         const bool hung = kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE;
         if (kind != COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED && !hung) return S_OK;
+        log_line(hung ? "the page's web process stopped responding"
+                      : "the page's web process ended");
         if (!self->recovery_.failed()) self->remember_current();
-        self->apply(self->recovery_.process_ended(LoadRecovery::Clock::now(), hung));
+        self->apply(self->recovery_.process_ended(hung));
         return S_OK;
       });
   if (auto added = check(view_->add_ProcessFailed(failed.get(), &token)); !added) return added;
@@ -243,12 +248,18 @@ Expected<void> WindowsWebView::connect_recovery() {
   retry_ = std::make_unique<WindowsRetryTimer>([weak] {
     if (auto self = weak.lock()) self->apply(self->recovery_.retry_due());
   });
+  slow_check_ = std::make_unique<WindowsRetryTimer>([weak] {
+    if (auto self = weak.lock()) self->apply(self->recovery_.slow_check_due());
+  });
+  message_ = std::make_unique<WindowsRecoveryMessage>([weak] {
+    if (auto self = weak.lock()) self->try_again();
+  });
   // The notice comes on a system thread and is handed to this one; the watch
   // stops (waiting for a notice in progress) before the dispatcher goes.
   if (network_) {
-    network_->start([weak, &dispatcher = dispatcher_] {
-      dispatcher.post([weak] {
-        if (auto self = weak.lock()) self->network_back();
+    network_->start([weak, &dispatcher = dispatcher_](bool available) {
+      dispatcher.post([weak, available] {
+        if (auto self = weak.lock()) self->network_changed(available);
       });
     });
   }
@@ -292,7 +303,10 @@ void WindowsWebView::navigation_completed(ICoreWebView2NavigationCompletedEventA
   if (FAILED(args.get_IsSuccess(&success))) return;
   UINT64 id = 0;
   if (SUCCEEDED(args.get_NavigationId(&id)) && cancelled_.erase(id) > 0) return;
-  if (std::exchange(builtin_loading_, false)) return;
+  if (std::exchange(builtin_loading_, false)) {
+    recovery_.page_shown();
+    return;
+  }
   // 0 where the runtime is too old to tell, or no answer came.
   int http_status = 0;
   if (auto newer = ComPtr<ICoreWebView2NavigationCompletedEventArgs>::share(&args)
@@ -323,21 +337,41 @@ void WindowsWebView::remember_current() {
     address_ = zentario::windows::widen(address);
 }
 
-void WindowsWebView::network_back() {
-  const RecoveryStep step = recovery_.network_available();
+void WindowsWebView::network_changed(bool available) {
+  const RecoveryStep step = recovery_.network_changed(available);
   if (step.load) log_line("the network is back; loading again");
   apply(step);
+}
+
+void WindowsWebView::try_again() {
+  log_line("trying again, as asked");
+  apply(recovery_.try_again());
 }
 
 void WindowsWebView::apply(const RecoveryStep& step) {
   if (!view_) return;
   if (step.cancel_retry && retry_) retry_->cancel();
+  if (step.hide_message && message_) {
+    log_line("taking the window's own message away");
+    message_->hide();
+    if (controller_) controller_->put_IsVisible(TRUE);
+    // The keyboard goes back to the page when the message had it.
+    if (GetFocus() == nullptr) focus();
+  }
   if (step.show_page) {
     const FailureText text = describe_failure(*step.show_page, step.http_status, step.retrying);
     log_line("showing the built-in page: " + text.title);
     const std::string page = render_recovery_page(text);
     builtin_loading_ = true;
     view_->NavigateToString(zentario::windows::widen(page).c_str());
+  }
+  if (step.show_message && message_ && controller_) {
+    const FailureText text = describe_failure(*step.show_message);
+    log_line("showing the window's own message: " + text.title);
+    // The engine's view is hidden under it; a load in it goes on.
+    HWND container = nullptr;
+    if (SUCCEEDED(controller_->get_ParentWindow(&container))) message_->show(container, text);
+    controller_->put_IsVisible(FALSE);
   }
   if (step.load) {
     builtin_loading_ = false;
@@ -348,6 +382,8 @@ void WindowsWebView::apply(const RecoveryStep& step) {
     }
   }
   if (step.retry_after && retry_) retry_->arm(*step.retry_after);
+  if (step.check_slow_after && slow_check_ && !slow_check_->armed())
+    slow_check_->arm(*step.check_slow_after);
 }
 
 Expected<void> WindowsWebView::install_scripts(const std::vector<std::wstring>& scripts) {
@@ -378,11 +414,19 @@ Expected<void> WindowsWebView::install_scripts(const std::vector<std::wstring>& 
 }
 
 Expected<void> WindowsWebView::navigate(const std::string& address) {
-  return check(view_->Navigate(zentario::windows::widen(address).c_str()));
+  auto navigated = check(view_->Navigate(zentario::windows::widen(address).c_str()));
+  if (!navigated) return navigated;
+  // What a load started again goes to while no document has come yet (the
+  // engine's own address is still the blank one then).
+  if (address.starts_with("https:") || address.starts_with("http:"))
+    address_ = zentario::windows::widen(address);
+  apply(recovery_.load_started());
+  return navigated;
 }
 
 void WindowsWebView::resize(RECT bounds) {
   if (controller_) controller_->put_Bounds(bounds);
+  if (message_) message_->resize(bounds);
 }
 
 void WindowsWebView::focus() {
@@ -398,6 +442,8 @@ void WindowsWebView::detach() {
   alive_ = false;
   network_.reset();
   retry_.reset();
+  slow_check_.reset();
+  message_.reset();
   view_.reset();
   if (auto controller = std::exchange(controller_, {})) controller->Close();
   environment_.reset();

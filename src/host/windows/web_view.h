@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -18,6 +19,7 @@
 #include "host/web_view.h"
 #include "host/windows/native_window.h"
 #include "host/windows/network_watch.h"
+#include "host/windows/recovery_message.h"
 #include "host/windows/retry_timer.h"
 #include "host/windows/webview2_abi.h"
 
@@ -31,8 +33,11 @@ class WindowsWebView final : public WebView, public std::enable_shared_from_this
   // shortcuts among them), which outlive the view's engine. `network` (may be
   // null) tells when a failed load is worth trying again at once; it is
   // started with the engine and stopped when the view detaches.
+  // `slow_first_load`: how long the first load may go without an answer
+  // before the window says it is still trying.
   WindowsWebView(std::string label, WebViewHooks hooks, UiDispatcher& dispatcher,
-                 const NativeWindow& window, std::unique_ptr<NetworkWatch> network);
+                 const NativeWindow& window, std::unique_ptr<NetworkWatch> network,
+                 std::chrono::milliseconds slow_first_load = LoadRecovery::kSlowFirstLoad);
   ~WindowsWebView() override;
   WindowsWebView(const WindowsWebView&) = delete;
   WindowsWebView& operator=(const WindowsWebView&) = delete;
@@ -67,7 +72,8 @@ class WindowsWebView final : public WebView, public std::enable_shared_from_this
   Expected<void> connect_shortcuts();
   void navigation_completed(webview2::ICoreWebView2NavigationCompletedEventArgs& args);
   void remember_current();
-  void network_back();
+  void network_changed(bool available);
+  void try_again();
   // Carries out one step of the recovery rules.
   void apply(const RecoveryStep& step);
 
@@ -85,6 +91,8 @@ class WindowsWebView final : public WebView, public std::enable_shared_from_this
   std::wstring address_;  // what the page showed before it failed
   bool builtin_loading_ = false;
   std::unique_ptr<WindowsRetryTimer> retry_;
+  std::unique_ptr<WindowsRetryTimer> slow_check_;
+  std::unique_ptr<WindowsRecoveryMessage> message_;
   std::unique_ptr<NetworkWatch> network_;
   // Navigations the host cancelled whose end the engine has yet to report.
   std::set<UINT64> cancelled_;

@@ -108,6 +108,10 @@ class FakeEngine {
   // with this COREWEBVIEW2_WEB_ERROR_STATUS value, or, with an HTTP status,
   // loads the server's answer and reports it unsuccessful.
   virtual void fail_next_navigation(int web_error_status, int http_status = 0) = 0;
+  // The next navigation the host starts gets no answer (no document) until
+  // answer_held_navigation(), as a server that is slow to answer.
+  virtual void hold_next_navigation() = 0;
+  virtual void answer_held_navigation() = 0;
   // Returns the request's number for resource_answer().
   virtual int request_resource(const std::wstring& uri, const std::wstring& method,
                                const std::vector<std::pair<std::wstring, std::wstring>>& headers,

@@ -543,6 +543,8 @@ struct EngineState {
   int documents = 0;
   UINT64 last_navigation = 0;
   std::optional<Outcome> next_failure;
+  bool hold_next = false;  // the next navigation brings nothing until answered
+  bool held = false;
   ComPtr<ICoreWebView2ProcessFailedEventHandler> on_process_failed;
   ComPtr<ICoreWebView2ContentLoadingEventHandler> on_content_loading;
   ComPtr<ICoreWebView2AcceleratorKeyPressedEventHandler> on_key;
@@ -579,6 +581,10 @@ void load_document() {
 // document comes and the test completes it.
 void load_from_network() {
   const UINT64 id = ++state().last_navigation;
+  if (std::exchange(state().hold_next, false)) {
+    state().held = true;
+    return;
+  }
   later([id, failure = std::exchange(state().next_failure, std::nullopt)]() mutable {
     if (!failure) return announce_document();
     failure->navigation = id;
@@ -990,6 +996,10 @@ class Probe final : public zentario::testing::FakeEngine {
   }
   void fail_next_navigation(int web_error_status, int http_status) override {
     state().next_failure = Outcome{false, web_error_status, http_status, 0};
+  }
+  void hold_next_navigation() override { state().hold_next = true; }
+  void answer_held_navigation() override {
+    if (std::exchange(state().held, false)) announce_document();
   }
   int request_resource(const std::wstring& uri, const std::wstring& method,
                        const HeaderList& headers, const std::string& body) override {
