@@ -92,8 +92,7 @@ int Application::run() {
   shell_.modules.clear();
 
   bridge_ = std::make_unique<bridge::Bridge>(config_->access_list(), invoke_key_,
-                                             config_->frontend_address(), host_->dispatcher(),
-                                             std::move(modules));
+                                             config_->frontend_address(), std::move(modules));
 
   // The window opens once the loop is running.
   host_->dispatcher().post([this] {

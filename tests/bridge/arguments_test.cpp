@@ -4,7 +4,7 @@
 
 #include "bridge/channel.h"
 #include "bridge/module.h"
-#include "fakes.h"
+#include "support/fake_web_view.h"
 
 namespace zentario::bridge {
 namespace {

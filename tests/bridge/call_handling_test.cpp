@@ -6,9 +6,11 @@
 
 #include "bridge/answer.h"
 #include "bridge/call_handler.h"
+#include "bridge/exception_barrier.h"
 #include "bridge/worker_pool.h"
 #include "config/access_list.h"
-#include "fakes.h"
+#include "recording_module.h"
+#include "support/fake_web_view.h"
 
 namespace zentario::bridge {
 namespace {
@@ -93,9 +95,9 @@ TEST_F(CallHandlingTest, RefusesWithTheFixedTexts) {
     EXPECT_EQ(answer->kind, Answer::Kind::Error) << c.command;
     EXPECT_EQ(answer->value, Json(c.text)) << c.command << " from " << c.page;
   }
-  // Refused commands never reached a module (batch and get_active reach the
-  // notification module, which does not handle them).
-  EXPECT_EQ(*seen_, (std::vector<std::string>{"notification|batch", "notification|get_active"}));
+  // Refused commands never reached a module's handler, nor did the commands
+  // a module does not have (batch and get_active).
+  EXPECT_TRUE(seen_->empty());
 }
 
 TEST_F(CallHandlingTest, GrantedCallsReachTheFirstModuleOfThatNameWithTheBareCommand) {
@@ -146,12 +148,13 @@ class SlowModule : public Module {
  public:
   explicit SlowModule(TaskRunner& workers) : workers_(workers) {}
   std::string_view name() const override { return "notification"; }
-  bool handle(Invocation& call) override {
-    workers_.spawn([answer = call.answer] {
-      answer.resolve("late");
-      answer.reject("a second answer is ignored");
-    });
-    return true;
+  Commands commands() override {
+    return {{"notify", [this](const Invocation& call) {
+               spawn_answering(workers_, call, [answer = call.answer] {
+                 answer.resolve("late");
+                 answer.reject("a second answer is ignored");
+               });
+             }}};
   }
 
  private:

@@ -15,6 +15,7 @@
 
 #include "host/engine_host.h"
 #include "host/linux/native_window.h"
+#include "support/pump_until.h"
 #include "test_server.h"
 #include "x11_window.h"
 
@@ -26,16 +27,7 @@ namespace {
 constexpr char kApp[] = "app.localhost";
 constexpr char kOther[] = "other.localhost";
 
-// Runs the main loop until `done` or a generous limit, which only guards
-// against hanging: nothing here measures time.
-bool pump_until(const std::function<bool()>& done, int seconds = 30) {
-  const gint64 end = g_get_monotonic_time() + gint64{seconds} * G_USEC_PER_SEC;
-  while (!done()) {
-    if (g_get_monotonic_time() > end) return false;
-    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(2000);
-  }
-  return true;
-}
+using zentario::testing::pump_until;
 
 // Runs the main loop until it has run everything that was ready: an idle
 // callback added now runs only after the sources of higher priority and the

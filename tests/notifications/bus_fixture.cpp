@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-namespace zentario::notifications::testing {
+namespace zentario::testing {
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv) {
   int to_child[2];
@@ -189,4 +189,4 @@ void FakeNotificationServer::close(unsigned id, unsigned reason) {
   command("close " + std::to_string(id) + " " + std::to_string(reason));
 }
 
-}  // namespace zentario::notifications::testing
+}  // namespace zentario::testing

@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "bridge/worker_pool.h"
-#include "module_harness.h"
 #include "notifications/notification_module.h"
+#include "support/allocation_limit.h"
+#include "support/module_caller.h"
 
 namespace zentario::notifications {
 namespace {
@@ -58,9 +59,10 @@ class NotificationModuleTest : public ::testing::Test {
   }
 
   bridge::Answer call(const std::string& command, const Json& arguments) {
-    const testing::CallResult result = caller_.call(command, arguments);
-    EXPECT_TRUE(result.handled && result.answered) << command;
-    return result.answer;
+    bool handled = false;
+    const auto answer = caller_.call(module_, command, arguments, &handled);
+    EXPECT_TRUE(handled && answer) << command;
+    return answer.value_or(bridge::Answer{bridge::Answer::Kind::Error, "no answer", {}});
   }
 
   std::vector<Json> page_messages(std::size_t count) {
@@ -75,7 +77,7 @@ class NotificationModuleTest : public ::testing::Test {
   std::shared_ptr<ScriptedPoster> poster_ = std::make_shared<ScriptedPoster>();
   NotificationModule module_ =
       make_module([] { return Expected<std::string>(std::string(R"(C:\app\target\debug)")); });
-  testing::ModuleCaller caller_{module_};
+  testing::ModuleCaller caller_;
 };
 
 TEST_F(NotificationModuleTest, ConstantAnswersAndUnprovidedCommands) {
@@ -85,7 +87,9 @@ TEST_F(NotificationModuleTest, ConstantAnswersAndUnprovidedCommands) {
   for (const char* command :
        {"batch", "cancel", "check_permissions", "create_channel", "delete_channel", "get_active",
         "get_pending", "list_channels", "permission_state", "show", "Notify", ""}) {
-    EXPECT_FALSE(caller_.call(command, Json::object()).handled) << command;
+    bool handled = true;
+    caller_.call(module_, command, Json::object(), &handled);
+    EXPECT_FALSE(handled) << command;
   }
 }
 
@@ -161,10 +165,23 @@ TEST_F(NotificationModuleTest, UnwatchedToastTakesTitleBodySoundAndIdentity) {
 TEST_F(NotificationModuleTest, ExecutableFolderFailureRejectsTheCall) {
   NotificationModule module =
       make_module([] { return Expected<std::string>(Error{"No such file"}); });
-  testing::ModuleCaller caller(module);
-  const testing::CallResult result = caller.call("notify", {{"options", Json::object()}});
-  ASSERT_TRUE(result.answered);
-  EXPECT_EQ(result.answer.value, "No such file");
+  const auto answer = caller_.call(module, "notify", {{"options", Json::object()}});
+  EXPECT_EQ(testing::error_of(answer), "No such file");
+}
+
+// A command carried out on a worker that runs out of memory still answers
+// its call; before, the task's failure was only logged and the page waited.
+TEST_F(NotificationModuleTest, AWorkerTaskOutOfMemoryAnswersItsCall) {
+  Json types = Json::array();
+  for (int i = 0; i < 20000; ++i) types.push_back({{"id", std::to_string(i)}});
+  std::optional<bridge::Answer> answer;
+  {
+    const testing::AllocationLimit limit(1 << 20);  // the types take 2 MB
+    answer = caller_.call(module_, "register_action_types", {{"types", std::move(types)}});
+  }
+  EXPECT_EQ(testing::error_of(answer), "the command failed: out of memory");
+  // The module goes on serving.
+  EXPECT_EQ(call("request_permission", Json::object()).value, "granted");
 }
 
 TEST_F(NotificationModuleTest, WatchedToastsReportToEveryListenerInOrder) {

@@ -32,6 +32,7 @@
 #include "host/windows/start_options.h"
 #include "shell/event_hub.h"
 #include "shell/event_module.h"
+#include "support/pump_until.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ using zentario::host::SchemeResponder;
 using zentario::host::SchemeResponse;
 using zentario::host::WebView;
 using zentario::testing::FakeEngine;
+using zentario::testing::pump_until;
 
 constexpr char kIdentifier[] = "ai.zentario.desktop.enginetest";
 constexpr char kAddress[] = "https://app.example/start";
@@ -58,20 +60,6 @@ FakeEngine& engine() {
       reinterpret_cast<void*>(GetProcAddress(loader, zentario::testing::kFakeEngineExport)));
   if (get == nullptr) std::abort();  // the real loader, or none: nothing here can run
   return *get();
-}
-
-// Runs this thread's messages until `done` says so; false if it never did.
-template <typename Done>
-bool pump_until(Done done) {
-  for (int round = 0; round < 2000 && !done(); ++round) {
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-  }
-  return done();
 }
 
 // Runs the events the engine owes, then the work the host posted so far.
@@ -433,7 +421,7 @@ TEST_F(EngineHostTest, ListenersOfADocumentGetNoPushesAfterAReload) {
   auto access = zentario::config::make_access_list("app.example");
   ASSERT_TRUE(access) << access.error();
   zentario::bridge::Bridge bridge(std::move(*access), kKey, *zentario::url::Url::parse(kAddress),
-                                  host_->dispatcher(), std::move(modules));
+                                  std::move(modules));
   auto window_options = options();
   bridge.install_hooks(window_options.hooks);
   auto view = host_->open_main_window(std::move(window_options));

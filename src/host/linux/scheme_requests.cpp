@@ -70,40 +70,30 @@ void finish(WebKitURISchemeRequest* request, SchemeResponse answer) {
 // finished with an error rather than left pending forever.
 class PendingAnswer {
  public:
-  explicit PendingAnswer(WebKitURISchemeRequest* request) : request_(request) {
-    g_object_ref(request);
-  }
+  explicit PendingAnswer(WebKitURISchemeRequest* request) : request_(glib::retain(request)) {}
   PendingAnswer(const PendingAnswer&) = delete;
   PendingAnswer& operator=(const PendingAnswer&) = delete;
   ~PendingAnswer() {
-    if (request_ == nullptr) return;
-    WebKitURISchemeRequest* request = request_;
-    post_to_ui([request] {
+    if (!request_) return;
+    post_to_ui([request = std::shared_ptr<WebKitURISchemeRequest>(std::move(request_))] {
       glib::ErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CANCELLED, "no answer"));
-      webkit_uri_scheme_request_finish_error(request, error.get());
-      g_object_unref(request);
+      webkit_uri_scheme_request_finish_error(request.get(), error.get());
     });
   }
 
+  // Any thread. Commands answered at once answer on the UI thread, inside the
+  // engine's request callback, and are finished there rather than a main-loop
+  // turn later; run_on_ui decides.
   void answer(std::shared_ptr<PendingAnswer> self, SchemeResponse response) {
     if (answered_.exchange(true)) return;
-    // Commands answered at once answer on the UI thread, inside the engine's
-    // request callback: finish there rather than a main-loop turn later.
-    if (on_ui_thread()) {
-      WebKitURISchemeRequest* request = std::exchange(request_, nullptr);
-      finish(request, std::move(response));
-      g_object_unref(request);
-      return;
-    }
-    post_to_ui([self = std::move(self), response = std::move(response)]() mutable {
-      WebKitURISchemeRequest* request = std::exchange(self->request_, nullptr);
-      finish(request, std::move(response));
-      g_object_unref(request);
+    run_on_ui([self = std::move(self), response = std::move(response)]() mutable {
+      const auto request = std::move(self->request_);
+      finish(request.get(), std::move(response));
     });
   }
 
  private:
-  WebKitURISchemeRequest* request_;
+  glib::ObjectPtr<WebKitURISchemeRequest> request_;
   std::atomic<bool> answered_{false};
 };
 

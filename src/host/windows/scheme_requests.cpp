@@ -91,21 +91,19 @@ SchemeResponse plain_answer(int status) {
 }
 
 // One request waiting for its answer. The engine's objects belong to the
-// user-interface thread, so the answer is put there: at once when it comes on
-// that thread (commands answered inside the engine's event need no deferral),
-// otherwise through the dispatcher, the request waiting under a deferral
-// meanwhile. A responder dropped unanswered gives a 500 rather than letting
-// the request go on to the network.
+// user-interface thread, so the answer is put there by the dispatcher's run:
+// at once when it comes on that thread (commands answered inside the engine's
+// event need no deferral), otherwise posted, the request waiting under a
+// deferral meanwhile. A responder dropped unanswered gives a 500 rather than
+// letting the request go on to the network.
 class PendingAnswer {
  public:
   PendingAnswer(ComPtr<ICoreWebView2Environment> environment,
                 ComPtr<ICoreWebView2WebResourceRequestedEventArgs> args)
-      : environment_(std::move(environment)),
-        args_(std::move(args)),
-        ui_thread_(GetCurrentThreadId()) {}
+      : environment_(std::move(environment)), args_(std::move(args)) {}
 
   static std::shared_ptr<PendingAnswer> make(
-      UiDispatcher& dispatcher, ComPtr<ICoreWebView2Environment> environment,
+      WindowsUiDispatcher& dispatcher, ComPtr<ICoreWebView2Environment> environment,
       ComPtr<ICoreWebView2WebResourceRequestedEventArgs> args) {
     auto* pending = new PendingAnswer(std::move(environment), std::move(args));
     return std::shared_ptr<PendingAnswer>(pending, [&dispatcher](PendingAnswer* dropped) {
@@ -117,14 +115,10 @@ class PendingAnswer {
   }
 
   // Any thread; only the first answer counts.
-  static void answer(UiDispatcher& dispatcher, std::shared_ptr<PendingAnswer> self,
+  static void answer(WindowsUiDispatcher& dispatcher, std::shared_ptr<PendingAnswer> self,
                      SchemeResponse response) {
     if (self->answered_.exchange(true)) return;
-    if (GetCurrentThreadId() == self->ui_thread_) {
-      self->finish(response);
-      return;
-    }
-    dispatcher.post(
+    dispatcher.run(
         [self = std::move(self), response = std::move(response)] { self->finish(response); });
   }
 
@@ -148,7 +142,6 @@ class PendingAnswer {
   ComPtr<ICoreWebView2Environment> environment_;
   ComPtr<ICoreWebView2WebResourceRequestedEventArgs> args_;
   ComPtr<ICoreWebView2Deferral> deferral_;
-  const DWORD ui_thread_;
   std::atomic<bool> answered_{false};
   bool finished_ = false;
 };
@@ -230,7 +223,7 @@ void hand_to_hook(WindowsWebView& view, ICoreWebView2WebResourceRequestedEventAr
   }
   converted.webview_label = view.label();
 
-  UiDispatcher& dispatcher = view.dispatcher();
+  WindowsUiDispatcher& dispatcher = view.dispatcher();
   pending = PendingAnswer::make(dispatcher, ComPtr<ICoreWebView2Environment>::share(&environment),
                                 ComPtr<ICoreWebView2WebResourceRequestedEventArgs>::share(&args));
   SchemeResponder responder = [&dispatcher, keep = pending](SchemeResponse response) {

@@ -40,6 +40,14 @@ void WindowsUiDispatcher::post(std::function<void()> work) {
   if (window_ != nullptr) PostMessageW(window_, kRunPending, 0, 0);
 }
 
+void WindowsUiDispatcher::run(std::function<void()> work) {
+  if (GetCurrentThreadId() == thread_) {
+    work();
+  } else {
+    post(std::move(work));
+  }
+}
+
 void WindowsUiDispatcher::run_pending() {
   for (;;) {
     std::function<void()> work;
