@@ -5,7 +5,7 @@
 #include "bridge/bridge.h"
 #include "bridge/bridge_scripts.h"
 #include "config/access_list.h"
-#include "recording_module.h"
+#include "test_modules.h"
 
 namespace zentario::bridge {
 namespace {

@@ -9,14 +9,13 @@
 #include <thread>
 
 #include "bridge/bridge.h"
-#include "bridge/exception_barrier.h"
 #include "bridge/post_message_transport.h"
 #include "bridge/scheme_transport.h"
 #include "bridge/worker_pool.h"
 #include "config/access_list.h"
-#include "recording_module.h"
 #include "support/fake_web_view.h"
 #include "support/runners.h"
+#include "test_modules.h"
 
 namespace zentario::bridge {
 namespace {
@@ -24,6 +23,7 @@ namespace {
 using testing::FakeWebView;
 using testing::QueuedDispatcher;
 using testing::RecordingModule;
+using testing::WorkerModule;
 
 constexpr const char* kKey = "transport-test-key-0";
 
@@ -381,33 +381,12 @@ TEST(MessageChannelParse, ReadsHeadersAndRawPayloads) {
   EXPECT_EQ(std::get<Json>(json->arguments), Json::parse("[1,256]"));
 }
 
-// A module answering once from a worker (or twice: the first counts).
-class AnswersOnAWorker : public Module {
- public:
-  explicit AnswersOnAWorker(TaskRunner& workers) : workers_(workers) {}
-  std::string_view name() const override { return "notification"; }
-  Commands commands() override {
-    return {{"notify", [this](const Invocation& call) {
-               std::optional<Channel> channel;
-               if (auto named = call.args.channel("onMessage")) channel = *named;
-               spawn_answering(workers_, call, [answer = call.answer, channel] {
-                 answer.resolve("the answer");
-                 answer.resolve("a second answer is dropped");
-                 if (channel) channel->send("the message after it");
-               });
-             }}};
-  }
-
- private:
-  TaskRunner& workers_;
-};
-
 // The bridge hands a worker's answer to the engine host's responder once,
 // from that worker; the host puts it on the user-interface thread.
 TEST(WorkerAnswers, ReachTheSchemeResponderOnceFromTheWorker) {
   WorkerPool workers(2);
   std::vector<std::unique_ptr<Module>> modules;
-  modules.push_back(std::make_unique<AnswersOnAWorker>(workers));
+  modules.push_back(std::make_unique<WorkerModule>(workers));
   Bridge bridge(*config::make_access_list("app.zentario.ai"), kKey,
                 address("https://app.zentario.ai/"), std::move(modules));
 
@@ -439,7 +418,7 @@ TEST(WorkerAnswers, OnTheMessageChannelArePostedOnceAndKeepTheirOrder) {
   {
     WorkerPool workers(1);
     std::vector<std::unique_ptr<Module>> modules;
-    modules.push_back(std::make_unique<AnswersOnAWorker>(workers));
+    modules.push_back(std::make_unique<WorkerModule>(workers));
     Bridge bridge(*config::make_access_list("app.zentario.ai"), kKey,
                   address("https://app.zentario.ai/"), std::move(modules));
     bridge.handle_page_message(view,
