@@ -1,36 +1,10 @@
 #include "bridge/exception_barrier.h"
 
-#include <exception>
-#include <new>
 #include <utility>
 
 #include "base/log.h"
 
 namespace zentario::bridge {
-
-std::string current_failure_text() noexcept {
-  try {
-    try {
-      throw;
-    } catch (const std::bad_alloc&) {
-      return "out of memory";
-    } catch (const std::exception& e) {
-      return e.what();
-    } catch (...) {
-      return {};
-    }
-  } catch (...) {
-    return {};  // no memory left even for the text
-  }
-}
-
-void log_current_failure(std::string_view what) noexcept {
-  try {
-    log_line(std::string(what) + ": " + current_failure_text());
-  } catch (...) {
-    log_line(what);
-  }
-}
 
 void reject_with_current_failure(const AnswerSink& answer, std::string_view command) noexcept {
   const std::string text = current_failure_text();

@@ -10,17 +10,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/failure.h"
 #include "bridge/module.h"
 
 namespace zentario::bridge {
-
-// The text of the exception being handled; call inside a catch block only.
-// "out of memory" for std::bad_alloc, what() for other standard exceptions,
-// empty for anything else.
-std::string current_failure_text() noexcept;
-
-// Inside a catch block: writes "<what>: <text>" to standard error. Never throws.
-void log_current_failure(std::string_view what) noexcept;
 
 // Inside a catch block: rejects answer with "the command failed: <text>" (or
 // "the command failed" when there is no text) and writes "<command> failed:

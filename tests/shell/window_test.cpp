@@ -49,8 +49,8 @@ constexpr char kHugePngBase64[] =
 // The first menu the engine host's window does not own: the context menu.
 GtkMenu* shown_popup_menu() {
   GtkMenu* found = nullptr;
-  GList* toplevels = gtk_window_list_toplevels();
-  for (GList* item = toplevels; item != nullptr; item = item->next) {
+  const glib::Owned<GList, g_list_free> toplevels(gtk_window_list_toplevels());
+  for (GList* item = toplevels.get(); item != nullptr; item = item->next) {
     GtkWidget* widget = GTK_WIDGET(item->data);
     if (gtk_window_get_window_type(GTK_WINDOW(widget)) != GTK_WINDOW_POPUP ||
         !gtk_widget_get_visible(widget)) {
@@ -59,7 +59,6 @@ GtkMenu* shown_popup_menu() {
     GtkWidget* child = gtk_bin_get_child(GTK_BIN(widget));
     if (child != nullptr && GTK_IS_MENU(child)) found = GTK_MENU(child);
   }
-  g_list_free(toplevels);
   return found;
 }
 
@@ -196,18 +195,16 @@ TEST(ShellModulesInTheWindow, EveryGrantedCommandAnswersFromTheRealWindow) {
   // The menu bar is in the window, above the view.
   GtkWidget* box = gtk_bin_get_child(GTK_BIN(window));
   ASSERT_TRUE(GTK_IS_BOX(box));
-  GList* children = gtk_container_get_children(GTK_CONTAINER(box));
+  const glib::Owned<GList, g_list_free> children(gtk_container_get_children(GTK_CONTAINER(box)));
   ASSERT_NE(children, nullptr);
   EXPECT_TRUE(GTK_IS_MENU_BAR(children->data));
-  g_list_free(children);
 
   // The context menu is up; choosing its first item reaches the page.
   GtkMenu* popup = nullptr;
   ASSERT_TRUE(pump_until([&] { return (popup = shown_popup_menu()) != nullptr; }, 20s));
-  GList* items = gtk_container_get_children(GTK_CONTAINER(popup));
+  const glib::Owned<GList, g_list_free> items(gtk_container_get_children(GTK_CONTAINER(popup)));
   ASSERT_NE(items, nullptr);
   gtk_menu_shell_activate_item(GTK_MENU_SHELL(popup), GTK_WIDGET(items->data), TRUE);
-  g_list_free(items);
   ASSERT_TRUE(pump_until([&] { return reports.count("menu-clicked") != 0; }, 20s));
   EXPECT_EQ(reports["menu-clicked"], "hello");
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/failure.h"
 #include "base/linux/glib_ptr.h"
 #include "host/linux/browser_keys.h"
 #include "host/linux/color_scheme.h"
@@ -125,7 +126,7 @@ MainWindow::MainWindow(WebKitWebContext* context, GtkApplication* application,
   hints.min_height = options.min_height;
   gtk_window_set_geometry_hints(window_, nullptr, &hints, GDK_HINT_MIN_SIZE);
   if (options.icon) set_icon(window_, *options.icon);
-  g_signal_connect(window_, "destroy", G_CALLBACK(on_window_destroy), this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(guarded<on_window_destroy>), this);
   g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
   g_signal_connect(window_, "window-state-event", G_CALLBACK(on_state_change), this);

@@ -10,6 +10,7 @@
 #include "base/windows/system_error.h"
 #include "host/windows/native_window.h"
 #include "shell/platform_backends.h"
+#include "shell/windows/subclass.h"
 
 namespace zentario::shell {
 namespace {
@@ -50,12 +51,14 @@ class Win32WindowBackend : public WindowBackend {
  public:
   explicit Win32WindowBackend(host::NativeWindow* native) : native_(native) {
     if (hwnd() != nullptr)
-      SetWindowSubclass(hwnd(), &Win32WindowBackend::subclass, kSubclassId,
+      SetWindowSubclass(hwnd(), guarded_subclass<&Win32WindowBackend::subclass>, kSubclassId,
                         reinterpret_cast<DWORD_PTR>(this));
     active_ = hwnd() != nullptr && GetForegroundWindow() == hwnd();
   }
   ~Win32WindowBackend() override {
-    if (hwnd() != nullptr) RemoveWindowSubclass(hwnd(), &Win32WindowBackend::subclass, kSubclassId);
+    if (hwnd() != nullptr) {
+      RemoveWindowSubclass(hwnd(), guarded_subclass<&Win32WindowBackend::subclass>, kSubclassId);
+    }
   }
 
   bool exists() const override { return hwnd() != nullptr && IsWindow(hwnd()); }
