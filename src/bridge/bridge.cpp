@@ -11,6 +11,7 @@
 #include "bridge/exception_barrier.h"
 #include "bridge/post_message_transport.h"
 #include "bridge/scheme_transport.h"
+#include "host/scheme_answer.h"
 
 namespace zentario::bridge {
 namespace {
@@ -37,10 +38,10 @@ void Bridge::handle_scheme_request(std::shared_ptr<host::WebView> view, host::Sc
     if (request.method == "OPTIONS") return respond(options_response());
     if (request.method != "POST") return respond(method_not_allowed_response());
     if (!view || !view->alive()) {
-      return respond(plain_text_response(kGone, "failed to acquire webview reference"));
+      return respond(host::plain_text_answer(kGone, "failed to acquire webview reference"));
     }
     auto call = read_scheme_request(std::move(request));
-    if (!call) return respond(plain_text_response(kBadRequest, call.error()));
+    if (!call) return respond(host::plain_text_answer(kBadRequest, call.error()));
 
     sink =
         make_answer_sink([respond](Answer answer) { respond(answer_response(std::move(answer))); });
@@ -50,7 +51,7 @@ void Bridge::handle_scheme_request(std::shared_ptr<host::WebView> view, host::Sc
     if (sink) return reject_with_current_failure(*sink, "a scheme request");
     log_current_failure("a scheme request failed");
     try {
-      respond(plain_text_response(kServerError, "the call failed"));
+      respond(host::plain_text_answer(kServerError, "the call failed"));
     } catch (...) {
       log_current_failure("a scheme request could not be answered");
     }

@@ -53,6 +53,11 @@ using zentario::testing::pump_until;
 
 constexpr char kIdentifier[] = "ai.zentario.desktop.enginetest";
 constexpr char kAddress[] = "https://app.example/start";
+// The host's own answers (404, 413, 500), readable by page scripts of any
+// origin like every answer of the scheme.
+constexpr wchar_t kPlainTextAnswerHeaders[] =
+    L"Access-Control-Allow-Origin: *\r\nAccess-Control-Expose-Headers: Zentario-Response\r\n"
+    L"Content-Type: text/plain";
 
 FakeEngine& engine() {
   HMODULE loader = LoadLibraryW(L"WebView2Loader.dll");
@@ -783,6 +788,7 @@ TEST_F(EngineHostTest, AHookThatThrowsFailsItsCallOnly) {
   const auto answer = engine().resource_answer(request);
   ASSERT_TRUE(answer.has_response);
   EXPECT_EQ(answer.status, 500);
+  EXPECT_EQ(answer.headers, kPlainTextAnswerHeaders);
   EXPECT_EQ(answer.body, "the call failed");
   settle(*host_);
   EXPECT_TRUE(view_->alive());
@@ -920,7 +926,7 @@ TEST_F(EngineHostTest, AnIpcBodyOverTheLimitIsRefusedBeforeItIsReadInFull) {
   EXPECT_TRUE(answer.completed);
   ASSERT_TRUE(answer.has_response);
   EXPECT_EQ(answer.status, 413);
-  EXPECT_EQ(answer.headers, L"Content-Type: text/plain\r\nAccess-Control-Allow-Origin: *");
+  EXPECT_EQ(answer.headers, kPlainTextAnswerHeaders);
   EXPECT_EQ(answer.body,
             "request body is larger than the limit of " + std::to_string(kLimit) + " bytes");
   EXPECT_GT(answer.body_bytes_read, kLimit);
@@ -935,12 +941,14 @@ TEST_F(EngineHostTest, RequestsLeftUnansweredOrNotForTheBridgeGetAnAnswerOfTheir
   seen_.responders.clear();
   ASSERT_TRUE(pump_until([&] { return engine().resource_answer(dropped).completed; }));
   EXPECT_EQ(engine().resource_answer(dropped).status, 500);
+  EXPECT_EQ(engine().resource_answer(dropped).headers, kPlainTextAnswerHeaders);
 
   // The internal scheme serves nothing, and the bridge never sees it.
   const int internal =
       engine().request_resource(L"http://zentario.localhost/index.html", L"GET", {}, "");
   EXPECT_TRUE(engine().resource_answer(internal).completed);
   EXPECT_EQ(engine().resource_answer(internal).status, 404);
+  EXPECT_EQ(engine().resource_answer(internal).headers, kPlainTextAnswerHeaders);
   EXPECT_EQ(seen_.scheme_requests.size(), 1u);
 }
 

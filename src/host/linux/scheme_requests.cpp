@@ -8,10 +8,12 @@
 #include <string>
 #include <utility>
 
+#include "base/failure.h"
 #include "base/linux/glib_ptr.h"
 #include "base/log.h"
 #include "host/linux/ui_dispatcher.h"
 #include "host/linux/web_view.h"
+#include "host/scheme_answer.h"
 
 namespace zentario::host::linux {
 
@@ -98,11 +100,7 @@ class PendingAnswer {
 };
 
 void answer_now(WebKitURISchemeRequest* request, int status, std::string text = {}) {
-  SchemeResponse response;
-  response.status = status;
-  response.headers = {{"Content-Type", "text/plain"}, {"Access-Control-Allow-Origin", "*"}};
-  response.body = std::move(text);
-  finish(request, std::move(response));
+  finish(request, plain_text_answer(status, std::move(text)));
 }
 
 void hand_to_hook(WebKitURISchemeRequest* request, std::shared_ptr<PendingAnswer>& pending) {
@@ -142,11 +140,8 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer /*unused*/) {
     hand_to_hook(request, pending);
   } catch (...) {
     log_line("a scheme request failed");
-    SchemeResponse failed{500,
-                          {{"Content-Type", "text/plain"}, {"Access-Control-Allow-Origin", "*"}},
-                          "the call failed"};
     if (pending) {
-      pending->answer(pending, std::move(failed));
+      pending->answer(pending, plain_text_answer(500, "the call failed"));
     } else {
       answer_now(request, 500, "the call failed");
     }
@@ -161,8 +156,8 @@ void on_internal_request(WebKitURISchemeRequest* request, gpointer /*unused*/) {
 
 void register_page_schemes(WebKitWebContext* context) {
   webkit_web_context_register_uri_scheme(context, kIpcScheme, on_ipc_request, nullptr, nullptr);
-  webkit_web_context_register_uri_scheme(context, kInternalScheme, on_internal_request, nullptr,
-                                         nullptr);
+  webkit_web_context_register_uri_scheme(context, kInternalScheme, guarded<on_internal_request>,
+                                         nullptr, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   for (const char* scheme : {kIpcScheme, kInternalScheme}) {
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme);

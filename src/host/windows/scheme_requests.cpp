@@ -15,6 +15,7 @@
 #include "base/log.h"
 #include "base/windows/com_ptr.h"
 #include "base/windows/system_error.h"
+#include "host/scheme_answer.h"
 #include "host/windows/engine_text.h"
 #include "host/windows/web_view.h"
 
@@ -83,13 +84,6 @@ void respond(ICoreWebView2Environment& environment,
   }
 }
 
-SchemeResponse plain_answer(int status) {
-  SchemeResponse answer;
-  answer.status = status;
-  answer.headers = {{"Content-Type", "text/plain"}, {"Access-Control-Allow-Origin", "*"}};
-  return answer;
-}
-
 // One request waiting for its answer. The engine's objects belong to the
 // user-interface thread, so the answer is put there by the dispatcher's run:
 // at once when it comes on that thread (commands answered inside the engine's
@@ -108,7 +102,7 @@ class PendingAnswer {
     auto* pending = new PendingAnswer(std::move(environment), std::move(args));
     return std::shared_ptr<PendingAnswer>(pending, [&dispatcher](PendingAnswer* dropped) {
       dispatcher.post([dropped] {
-        dropped->finish(plain_answer(500));
+        dropped->finish(plain_text_answer(500));
         delete dropped;
       });
     });
@@ -126,7 +120,7 @@ class PendingAnswer {
   // for under a deferral.
   void defer_unless_finished() {
     if (finished_) return;
-    if (FAILED(args_->GetDeferral(deferral_.put())) || !deferral_) finish(plain_answer(500));
+    if (FAILED(args_->GetDeferral(deferral_.put())) || !deferral_) finish(plain_text_answer(500));
   }
 
  private:
@@ -198,7 +192,7 @@ void hand_to_hook(WindowsWebView& view, ICoreWebView2WebResourceRequestedEventAr
   std::string uri = take_engine_text(uri_text);
   if (starts_with(uri, kInternalPrefix) ||
       (starts_with(uri, kIpcPrefix) && !view.hooks().ipc_scheme)) {
-    respond(environment, args, plain_answer(404));
+    respond(environment, args, plain_text_answer(404));
     return;
   }
   if (!starts_with(uri, kIpcPrefix)) return;  // not ours: the engine goes on
@@ -213,9 +207,9 @@ void hand_to_hook(WindowsWebView& view, ICoreWebView2WebResourceRequestedEventAr
   if (SUCCEEDED(request->get_Content(content.put()))) {
     auto body = read_body(content.get());
     if (!body) {
-      SchemeResponse refused = plain_answer(413);
-      refused.body = "request body is larger than the limit of " +
-                     std::to_string(kMaxRequestBodyBytes) + " bytes";
+      const SchemeResponse refused =
+          plain_text_answer(413, "request body is larger than the limit of " +
+                                     std::to_string(kMaxRequestBodyBytes) + " bytes");
       respond(environment, args, refused);
       return;
     }
@@ -246,8 +240,7 @@ void answer_resource_request(WindowsWebView& view,
     hand_to_hook(view, args, *environment, pending);
   } catch (...) {
     log_line("a scheme request failed");
-    SchemeResponse failed = plain_answer(500);
-    failed.body = "the call failed";
+    SchemeResponse failed = plain_text_answer(500, "the call failed");
     try {
       if (pending) {
         PendingAnswer::answer(view.dispatcher(), pending, std::move(failed));
