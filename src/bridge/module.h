@@ -86,7 +86,8 @@ class Arguments {
   const std::string& raw() const { return *raw_; }
   const Json& json() const { return json_; }
 
-  // The member, or the missing-key error; null counts as missing for required.
+  // The member, or the missing-key error when it is not there. A null member
+  // is there: the reader that follows refuses it with its invalid-type text.
   Expected<Json> member(std::string_view key) const;
   // The member or nullopt when absent or null.
   std::optional<Json> optional_member(std::string_view key) const;
