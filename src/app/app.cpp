@@ -187,13 +187,14 @@ void Application::announce_download(const host::DownloadOutcome& outcome) {
   if (outcome.id != 0) request.tag = download_tag(outcome.id);
   // The click comes on the user-interface thread once the window is forward;
   // the folder opens after it.
-  poster.post(std::move(request),
-              [&dispatcher = host_->dispatcher(), opener = opener_,
-               folder = std::move(notice->folder_address)](notifications::ToastOutcome shown) {
-                if (shown.kind != notifications::ToastOutcome::Kind::Activated || folder.empty())
-                  return;
-                dispatcher.post([opener, folder] { (void)opener->open(folder); });
-              });
+  auto posted = poster.post(
+      std::move(request),
+      [&dispatcher = host_->dispatcher(), opener = opener_,
+       folder = std::move(notice->folder_address)](notifications::ToastOutcome shown) {
+        if (shown.kind != notifications::ToastOutcome::Kind::Activated || folder.empty()) return;
+        dispatcher.post([opener, folder] { (void)opener->open(folder); });
+      });
+  if (!posted) log_line("a download notice could not be shown: " + posted.error());
 }
 
 }  // namespace zentario

@@ -108,8 +108,11 @@ void NotificationModule::State::notify(const bridge::Arguments& args,
     };
   }
   // Posted here, on the delivering thread, so toasts keep the page's order;
-  // the poster never waits for the desktop's service.
-  services.poster->post(std::move(request), std::move(done));
+  // the poster never waits for the desktop's service. It fails only when a
+  // watched toast's thread cannot start: then nothing is posted.
+  if (auto posted = services.poster->post(std::move(request), std::move(done)); !posted) {
+    return answer.reject(posted.error());
+  }
   answer.resolve(nullptr);
 }
 

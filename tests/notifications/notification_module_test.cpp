@@ -2,14 +2,17 @@
 // answers each watched toast by its title.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <set>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "bridge/worker_pool.h"
 #include "notifications/notification_module.h"
+#include "notifications/serial_toast_poster.h"
 #include "support/allocation_limit.h"
 #include "support/module_caller.h"
 
@@ -21,7 +24,7 @@ using bridge::Json;
 // Watched toasts titled "tap", "button:<id>", "dismiss" or "fail" end that way.
 class ScriptedPoster final : public ToastPoster {
  public:
-  void post(ToastRequest request, ToastOutcomeHandler done) override {
+  Expected<void> post(ToastRequest request, ToastOutcomeHandler done) override {
     ToastOutcome outcome{ToastOutcome::Kind::Shown, {}, {}};
     if (request.watched) {
       if (request.title == "tap") outcome = {ToastOutcome::Kind::Activated, "", {}};
@@ -37,6 +40,7 @@ class ScriptedPoster final : public ToastPoster {
       changed_.notify_all();
     }
     done(outcome);
+    return {};
   }
   std::vector<ToastRequest> wait_for_posts(std::size_t count) {
     std::unique_lock lock(mutex_);
@@ -101,7 +105,10 @@ TEST_F(NotificationModuleTest, ArgumentErrorsUseTheBridgesTexts) {
   };
   const std::vector<ErrorCase> cases = {
       {"notify", Json::object(), "command notify missing required key options"},
-      {"notify", {{"options", nullptr}}, "command notify missing required key options"},
+      {"notify",
+       {{"options", nullptr}},
+       "invalid args `options` for command `notify`: invalid type: null, expected a notification "
+       "options map"},
       {"notify",
        {{"options", {{"silent", nullptr}}}},
        "invalid args `options` for command `notify`: invalid type: null, expected a boolean at "
@@ -182,6 +189,29 @@ TEST_F(NotificationModuleTest, AWorkerTaskOutOfMemoryAnswersItsCall) {
   EXPECT_EQ(testing::error_of(answer), "the command failed: out of memory");
   // The module goes on serving.
   EXPECT_EQ(call("request_permission", Json::object()).value, "granted");
+}
+
+// A watched toast whose thread cannot start fails the notify call with the
+// system's text, and nothing is shown.
+TEST_F(NotificationModuleTest, AWatchedToastThatCannotStartFailsTheCall) {
+  const std::error_code no_thread = std::make_error_code(std::errc::resource_unavailable_try_again);
+  auto shown = std::make_shared<std::atomic<int>>(0);
+  NotificationModule module(
+      NotificationModule::Services{
+          "ZENTARIO AI", "ai.zentario.desktop",
+          std::make_shared<SerialToastPoster>(
+              [shown](const ToastRequest&) {
+                ++*shown;
+                return ToastOutcome{ToastOutcome::Kind::Shown, {}, {}};
+              },
+              [no_thread](std::function<void()>) { throw std::system_error(no_thread); }),
+          [] { return Expected<std::string>(std::string("/opt/zentario-ai")); }},
+      workers_);
+  ASSERT_TRUE(caller_.call(module, "register_listener",
+                           {{"event", "actionPerformed"}, {"handler", "__CHANNEL__:1"}}));
+  EXPECT_EQ(testing::error_of(caller_.call(module, "notify", {{"options", {{"title", "w"}}}})),
+            no_thread.message());
+  EXPECT_EQ(*shown, 0);
 }
 
 TEST_F(NotificationModuleTest, WatchedToastsReportToEveryListenerInOrder) {
