@@ -49,6 +49,9 @@ TEST(MainWindowPageScripts, FollowTheFixedOrder) {
   ASSERT_FALSE(scripts.empty());
   EXPECT_EQ(scripts.back().source, "desktopBridge();");
   EXPECT_TRUE(scripts.back().main_frame_only);
+  // Nothing else: the configuration adds no script of its own (no prototype
+  // freezing, no scripting API beyond the bridge object).
+  EXPECT_EQ(scripts.size(), bridge.page_scripts("main", "main").size() + 1);
 }
 
 }  // namespace
