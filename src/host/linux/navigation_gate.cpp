@@ -90,7 +90,7 @@ void connect_navigation_gate(WebKitWebView* view, GtkWebView* web_view) {
   g_signal_connect(view, "decide-policy", G_CALLBACK((guarded<on_decide_policy, refuse_decision>)),
                    web_view);
   g_signal_connect(view, "load-failed", G_CALLBACK(guarded<on_load_failed>), web_view);
-  g_signal_connect(view, "create", G_CALLBACK(on_create), web_view);
+  g_signal_connect(view, "create", G_CALLBACK(guarded<on_create>), web_view);
 }
 
 }  // namespace zentario::host::linux

@@ -39,7 +39,7 @@ void GtkWebView::attach(WebKitWebView* view, std::chrono::milliseconds slow_firs
   view_ = view;
   alive_ = true;
   g_object_set_data(G_OBJECT(view), kViewKey, this);
-  g_signal_connect(view, "destroy", G_CALLBACK(on_destroy), this);
+  g_signal_connect(view, "destroy", G_CALLBACK(guarded<on_destroy>), this);
   g_signal_connect(view, "load-changed", G_CALLBACK(guarded<on_load_changed>), this);
   // First of the view's policy handlers: the built-in page's button is
   // taken here before the navigation gate sees it.
