@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/failure.h"
 #include "base/windows/system_error.h"
 #include "host/windows/native_window.h"
 #include "shell/platform_backends.h"
@@ -43,6 +44,12 @@ Monitor describe(HMONITOR handle) {
   out.work_area_size = {info.rcWork.right - info.rcWork.left, info.rcWork.bottom - info.rcWork.top};
   out.scale_factor = dpi_scale(nullptr);
   return out;
+}
+
+// EnumDisplayMonitors' callback: one monitor more in the list.
+BOOL CALLBACK add_monitor(HMONITOR monitor, HDC, LPRECT, LPARAM monitors) {
+  reinterpret_cast<std::vector<Monitor>*>(monitors)->push_back(describe(monitor));
+  return TRUE;
 }
 
 // This program declares no DPI awareness, so Windows reports and scales in
@@ -140,13 +147,8 @@ class Win32WindowBackend : public WindowBackend {
   }
   std::vector<Monitor> available_monitors() const override {
     std::vector<Monitor> monitors;
-    EnumDisplayMonitors(
-        nullptr, nullptr,
-        [](HMONITOR monitor, HDC, LPRECT, LPARAM data) -> BOOL {
-          reinterpret_cast<std::vector<Monitor>*>(data)->push_back(describe(monitor));
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&monitors));
+    EnumDisplayMonitors(nullptr, nullptr, guarded<add_monitor>,
+                        reinterpret_cast<LPARAM>(&monitors));
     return monitors;
   }
   std::optional<PhysicalPosition> cursor_position() const override {
