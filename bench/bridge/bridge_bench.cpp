@@ -13,8 +13,9 @@
 
 #include "bridge/bridge.h"
 #include "bridge/channel.h"
+#include "bridge/command_table.h"
 #include "config/access_list.h"
-#include "fakes.h"
+#include "support/fake_web_view.h"
 
 using namespace zentario;
 using Clock = std::chrono::steady_clock;
@@ -28,19 +29,21 @@ constexpr const char* kKey = "bench-key-0123456789";
 class BenchModule : public bridge::Module {
  public:
   std::string_view name() const override { return "notification"; }
-  bool handle(bridge::Invocation& call) override {
-    if (call.command == "notify") {
-      if (call.args.is_raw()) {
-        call.answer.resolve_raw(call.args.raw());
-      } else if (auto channel = call.args.channel("onMessage")) {
-        channel->send(call.args.json().at("message"));
-        call.answer.resolve(nullptr);
-      } else {
-        call.answer.resolve(call.args.json());
-      }
-      return true;
+  bridge::Commands commands() override {
+    static const bridge::CommandTable<BenchModule> table = {{"notify", &BenchModule::notify}};
+    return bridge::bind_commands(table, *this);
+  }
+
+ private:
+  void notify(const bridge::Invocation& call) {
+    if (call.args.is_raw()) {
+      call.answer.resolve_raw(call.args.raw());
+    } else if (auto channel = call.args.channel("onMessage")) {
+      channel->send(call.args.json().at("message"));
+      call.answer.resolve(nullptr);
+    } else {
+      call.answer.resolve(call.args.json());
     }
-    return false;
   }
 };
 
@@ -90,12 +93,11 @@ void print(const char* name, const Figures& f, double bytes = 0) {
 }  // namespace
 
 int main() {
-  bridge::testing::FakeDispatcher ui;
   std::vector<std::unique_ptr<bridge::Module>> modules;
   modules.push_back(std::make_unique<BenchModule>());
   bridge::Bridge bridge(*config::make_access_list("app.zentario.ai"), kKey,
-                        *url::Url::parse("https://app.zentario.ai/"), ui, std::move(modules));
-  auto view = std::make_shared<bridge::testing::FakeWebView>();
+                        *url::Url::parse("https://app.zentario.ai/"), std::move(modules));
+  auto view = std::make_shared<testing::FakeWebView>();
   std::size_t answered = 0;
   const host::SchemeResponder respond = [&](host::SchemeResponse r) {
     answered += r.body.size() + 1;
@@ -142,7 +144,7 @@ int main() {
   // 1 MB channel message: the send parks it, the page's fetch takes it.
   static const std::regex data_id(R"re("Zentario-Channel-Id": "(\d+)")re");
   const std::string send_body = R"({"onMessage":"__CHANNEL__:9","message":)" + mega_json + "}";
-  auto channel_view = std::make_shared<bridge::testing::FakeWebView>();
+  auto channel_view = std::make_shared<testing::FakeWebView>();
   print("1 MB channel message (send + fetch)",
         measure(10,
                 [&] {

@@ -13,10 +13,10 @@
 
 #include "bridge/worker_pool.h"
 #include "bus_fixture.h"
-#include "module_harness.h"
 #include "notifications/linux/freedesktop_poster.h"
 #include "notifications/notification_module.h"
 #include "notifications/platform.h"
+#include "support/module_caller.h"
 
 using namespace zentario;
 using namespace zentario::notifications;
@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
       NotificationModule::Services{"ZENTARIO AI", "ai.zentario.desktop", poster,
                                    [] { return executable_folder(); }},
       workers);
-  testing::ModuleCaller caller(module);
+  testing::ModuleCaller caller;
   const bridge::Json arguments = {
       {"options", {{"title", "Hi"}, {"body", "There"}, {"sound", "IM"}}}};
 
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
   });
   for (int i = 0; i < count; ++i) {
     const auto before = Clock::now();
-    caller.call("notify", arguments);
+    caller.call(module, "notify", arguments);
     latencies.push_back(micros(Clock::now() - before));
   }
   reader.join();
@@ -77,7 +77,8 @@ int main(int argc, char** argv) {
   // 2. 1,000 watched notifications waiting for their first outcome.
   const long rss_before = status_value("VmRSS:");
   const long threads_before = status_value("Threads:");
-  caller.call("register_listener", {{"event", "actionPerformed"}, {"handler", "__CHANNEL__:1"}});
+  caller.call(module, "register_listener",
+              {{"event", "actionPerformed"}, {"handler", "__CHANNEL__:1"}});
   const int watched = 1000;
   const auto watched_start = Clock::now();
   std::vector<unsigned> ids;
@@ -86,7 +87,7 @@ int main(int argc, char** argv) {
       if (auto received = server.next_notification()) ids.push_back(received->id);
     }
   });
-  for (int i = 0; i < watched; ++i) caller.call("notify", arguments);
+  for (int i = 0; i < watched; ++i) caller.call(module, "notify", arguments);
   reader.join();
   const double watched_seconds =
       std::chrono::duration<double>(Clock::now() - watched_start).count();

@@ -92,8 +92,7 @@ int Application::run() {
   shell_.modules.clear();
 
   bridge_ = std::make_unique<bridge::Bridge>(config_->access_list(), invoke_key_,
-                                             config_->frontend_address(), host_->dispatcher(),
-                                             std::move(modules));
+                                             config_->frontend_address(), std::move(modules));
 
   // The window opens once the loop is running.
   host_->dispatcher().post([this] {
@@ -188,13 +187,14 @@ void Application::announce_download(const host::DownloadOutcome& outcome) {
   if (outcome.id != 0) request.tag = download_tag(outcome.id);
   // The click comes on the user-interface thread once the window is forward;
   // the folder opens after it.
-  poster.post(std::move(request),
-              [&dispatcher = host_->dispatcher(), opener = opener_,
-               folder = std::move(notice->folder_address)](notifications::ToastOutcome shown) {
-                if (shown.kind != notifications::ToastOutcome::Kind::Activated || folder.empty())
-                  return;
-                dispatcher.post([opener, folder] { (void)opener->open(folder); });
-              });
+  auto posted = poster.post(
+      std::move(request),
+      [&dispatcher = host_->dispatcher(), opener = opener_,
+       folder = std::move(notice->folder_address)](notifications::ToastOutcome shown) {
+        if (shown.kind != notifications::ToastOutcome::Kind::Activated || folder.empty()) return;
+        dispatcher.post([opener, folder] { (void)opener->open(folder); });
+      });
+  if (!posted) log_line("a download notice could not be shown: " + posted.error());
 }
 
 }  // namespace zentario

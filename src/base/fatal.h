@@ -21,8 +21,8 @@ std::string fatal_message(FatalFailure failure, std::string_view description);
 // Writes `message` and a line break to standard error, then fails fast.
 [[noreturn]] void fatal_exit(std::string_view message);
 
-// The platform's immediate, abnormal ending (lib/linux: abort(); lib/windows:
-// fail-fast with status 0xC0000409).
+// The platform's immediate, abnormal ending (base/linux: abort();
+// base/windows: fail-fast with status 0xC0000409).
 [[noreturn]] void fail_fast();
 
 }  // namespace zentario

@@ -1,5 +1,5 @@
 // Bytes from the operating system's random generator, for secrets such as
-// the invoke key. Implemented per platform (lib/linux, lib/windows).
+// the invoke key. Implemented per platform (base/linux, base/windows).
 #pragma once
 
 #include <cstdint>

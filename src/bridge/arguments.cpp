@@ -98,7 +98,9 @@ std::optional<Json> Arguments::optional_member(std::string_view key) const {
 }
 
 Expected<Json> Arguments::member(std::string_view key) const {
-  if (auto value = optional_member(key)) return std::move(*value);
+  if (!raw_ && json_.is_object()) {
+    if (const auto found = json_.find(key); found != json_.end()) return *found;
+  }
   return make_error(missing_key_error(command_, key));
 }
 

@@ -11,6 +11,7 @@
 #include "bridge/exception_barrier.h"
 #include "bridge/post_message_transport.h"
 #include "bridge/scheme_transport.h"
+#include "host/scheme_answer.h"
 
 namespace zentario::bridge {
 namespace {
@@ -22,22 +23,13 @@ constexpr int kServerError = 500;
 }  // namespace
 
 Bridge::Bridge(config::AccessList access_list, std::string invoke_key, url::Url front_end,
-               host::UiDispatcher& ui, std::vector<std::unique_ptr<Module>> modules)
+               std::vector<std::unique_ptr<Module>> modules)
     : invoke_key_(invoke_key),
-      ui_(ui),
       handler_(std::make_unique<CallHandler>(std::move(access_list), std::move(invoke_key),
                                              OriginClassifier(std::move(front_end)),
                                              std::move(modules))) {}
 
 Bridge::~Bridge() = default;
-
-void Bridge::deliver(std::thread::id call_thread, std::function<void()> delivery) {
-  if (std::this_thread::get_id() == call_thread) {
-    delivery();
-  } else {
-    ui_.post(std::move(delivery));
-  }
-}
 
 void Bridge::handle_scheme_request(std::shared_ptr<host::WebView> view, host::SchemeRequest request,
                                    host::SchemeResponder respond) {
@@ -46,24 +38,20 @@ void Bridge::handle_scheme_request(std::shared_ptr<host::WebView> view, host::Sc
     if (request.method == "OPTIONS") return respond(options_response());
     if (request.method != "POST") return respond(method_not_allowed_response());
     if (!view || !view->alive()) {
-      return respond(plain_text_response(kGone, "failed to acquire webview reference"));
+      return respond(host::plain_text_answer(kGone, "failed to acquire webview reference"));
     }
     auto call = read_scheme_request(std::move(request));
-    if (!call) return respond(plain_text_response(kBadRequest, call.error()));
+    if (!call) return respond(host::plain_text_answer(kBadRequest, call.error()));
 
-    const auto call_thread = std::this_thread::get_id();
-    sink = make_answer_sink([this, call_thread, respond](Answer answer) {
-      deliver(call_thread, [respond, response = answer_response(std::move(answer))]() mutable {
-        respond(std::move(response));
-      });
-    });
+    sink =
+        make_answer_sink([respond](Answer answer) { respond(answer_response(std::move(answer))); });
     handler_->handle(std::move(*call), std::move(view), *sink);
   } catch (...) {
     // Nothing a page sends may end the process: the call fails instead.
-    if (sink) return reject_with_current_failure(*sink, "the call");
+    if (sink) return reject_with_current_failure(*sink, "a scheme request");
     log_current_failure("a scheme request failed");
     try {
-      respond(plain_text_response(kServerError, "the call failed: " + current_failure_text()));
+      respond(host::plain_text_answer(kServerError, "the call failed"));
     } catch (...) {
       log_current_failure("a scheme request could not be answered");
     }
@@ -78,25 +66,15 @@ void Bridge::handle_page_message(std::shared_ptr<host::WebView> view, std::strin
     auto call = parse_page_message(text, sender);
     if (!call) return answer_unreadable_message(*view, reply, text, call.error());
 
-    const auto call_thread = std::this_thread::get_id();
     const std::uint32_t callback = call->callback;
     const std::uint32_t error = call->error;
-    sink = make_answer_sink([this, call_thread, view, reply, callback, error](Answer answer) {
-      if (reply) {
-        deliver(call_thread,
-                [reply, data = message_answer_data(callback, error, answer)]() mutable {
-                  reply(std::move(data));
-                });
-        return;
-      }
-      deliver(call_thread,
-              [view, script = message_answer_script(callback, error, answer)]() mutable {
-                view->run_script(std::move(script));
-              });
+    sink = make_answer_sink([view, reply, callback, error](Answer answer) {
+      if (reply) return reply(message_answer_data(callback, error, answer));
+      view->run_script(message_answer_script(callback, error, answer));
     });
     handler_->handle(std::move(*call), view, *sink);
   } catch (...) {
-    if (sink) return reject_with_current_failure(*sink, "the call");
+    if (sink) return reject_with_current_failure(*sink, "a page message");
     log_current_failure("a page message failed");
   }
 }

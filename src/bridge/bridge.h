@@ -3,7 +3,7 @@
 // scripts that create the bridge object in every frame.
 //
 // Wiring (on the user-interface thread, once the access list and key exist):
-//   bridge::Bridge bridge(access_list, invoke_key, front_end_url, host.dispatcher(), modules);
+//   bridge::Bridge bridge(access_list, invoke_key, front_end_url, modules);
 //   options.page_scripts = bridge.page_scripts("main", "main");  // then the web view's own
 //   bridge.install_hooks(options.hooks);  // ipc_scheme and page_message
 #pragma once
@@ -12,7 +12,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "bridge/module.h"
@@ -29,19 +28,23 @@ class Bridge {
   // modules: in registration order (opener, notification, then the shell's
   // own); the bridge adds its channel module after them.
   Bridge(config::AccessList access_list, std::string invoke_key, url::Url front_end,
-         host::UiDispatcher& ui, std::vector<std::unique_ptr<Module>> modules);
+         std::vector<std::unique_ptr<Module>> modules);
   ~Bridge();
   Bridge(const Bridge&) = delete;
   Bridge& operator=(const Bridge&) = delete;
 
   // A request to the "ipc" scheme. Answers through respond exactly once,
   // except for calls dropped for a wrong invoke key, which are never answered.
+  // The answer goes to respond on the thread that gives it (a module may
+  // answer from a worker): the engine host puts it on the user-interface
+  // thread, where and only where that takes a hop.
   void handle_scheme_request(std::shared_ptr<host::WebView> view, host::SchemeRequest request,
                              host::SchemeResponder respond);
 
   // A text posted through `ipc.postMessage`; sender is the address of the
   // frame that really posted it (the host's word, not the page's). Answers go
-  // through reply when the host gives one, else as scripts run in the view.
+  // through reply when the host gives one, else as scripts run in the view,
+  // in both cases from the thread that gives them, as with respond above.
   void handle_page_message(std::shared_ptr<host::WebView> view, std::string text,
                            const url::Url& sender, host::PageReply reply = {});
 
@@ -61,10 +64,6 @@ class Bridge {
   void install_hooks(host::WebViewHooks& hooks);
 
  private:
-  // Sends an answer from the thread that gives it to the user-interface
-  // thread (directly when that is the thread the call arrived on).
-  void deliver(std::thread::id call_thread, std::function<void()> delivery);
-
   // A posted text that is no readable call: its error text goes to the call's
   // error handler when the envelope names one and carries the invoke key
   // (so the page's promise settles), else to the page's console.
@@ -72,7 +71,6 @@ class Bridge {
                                  std::string_view text, const std::string& error);
 
   std::string invoke_key_;
-  host::UiDispatcher& ui_;
   std::unique_ptr<CallHandler> handler_;
 };
 

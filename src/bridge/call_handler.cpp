@@ -7,7 +7,6 @@
 #include "bridge/access_resolver.h"
 #include "bridge/channel_module.h"
 #include "bridge/constant_time.h"
-#include "bridge/exception_barrier.h"
 #include "bridge/protocol.h"
 
 namespace zentario::bridge {
@@ -93,19 +92,16 @@ void CallHandler::dispatch_to_module(CallRequest& request, std::shared_ptr<host:
                   std::move(view),   std::move(request.headers),
                   std::move(grants), sink};
 
-  // A module that throws has failed this call only.
-  answer_failures(sink, request.command, [&] {
-    switch (registry_.dispatch(module_name, call)) {
-      case ModuleRegistry::Dispatch::Handled:
-        break;
-      case ModuleRegistry::Dispatch::NoSuchCommand:
-        sink.reject("Command " + bare_command + " not found");
-        break;
-      case ModuleRegistry::Dispatch::NoSuchModule:
-        sink.reject("plugin " + std::string(module_name) + " not found");
-        break;
-    }
-  });
+  switch (registry_.dispatch(module_name, call)) {
+    case ModuleRegistry::Dispatch::Handled:
+      break;
+    case ModuleRegistry::Dispatch::NoSuchCommand:
+      sink.reject("Command " + bare_command + " not found");
+      break;
+    case ModuleRegistry::Dispatch::NoSuchModule:
+      sink.reject("plugin " + std::string(module_name) + " not found");
+      break;
+  }
 }
 
 }  // namespace zentario::bridge

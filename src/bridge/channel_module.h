@@ -13,9 +13,11 @@ class ChannelModule final : public Module {
  public:
   explicit ChannelModule(std::shared_ptr<ChannelStore> store) : store_(std::move(store)) {}
   std::string_view name() const override;
-  bool handle(Invocation& call) override;
+  Commands commands() override;
 
  private:
+  void fetch(const Invocation& call);
+
   std::shared_ptr<ChannelStore> store_;
 };
 

@@ -1,52 +1,25 @@
 #include "bridge/exception_barrier.h"
 
-#include <exception>
-#include <new>
 #include <utility>
 
 #include "base/log.h"
 
 namespace zentario::bridge {
 
-std::string current_failure_text() noexcept {
-  try {
-    try {
-      throw;
-    } catch (const std::bad_alloc&) {
-      return "out of memory";
-    } catch (const std::exception& e) {
-      return e.what();
-    } catch (...) {
-      return "unknown failure";
-    }
-  } catch (...) {
-    return {};  // no memory left even for the text
-  }
-}
-
-void log_current_failure(std::string_view what) noexcept {
-  try {
-    log_line(std::string(what) + ": " + current_failure_text());
-  } catch (...) {
-    log_line(what);
-  }
-}
-
 void reject_with_current_failure(const AnswerSink& answer, std::string_view command) noexcept {
   const std::string text = current_failure_text();
   try {
-    const std::string message = std::string(command) + " failed: " + text;
-    log_line(message);
-    answer.reject(message);
+    log_line(std::string(command) + " failed: " + (text.empty() ? "unknown failure" : text));
+    answer.reject(text.empty() ? std::string("the command failed") : "the command failed: " + text);
   } catch (...) {
     log_line("a call failed and its error answer could not be made");
   }
 }
 
-void spawn_answering(TaskRunner& runner, AnswerSink answer, std::string command,
-                     std::function<void()> work) {
-  runner.spawn([answer = std::move(answer), command = std::move(command),
-                work = std::move(work)]() mutable { answer_failures(answer, command, work); });
+void spawn_answering(TaskRunner& runner, const Invocation& call, std::function<void()> work) {
+  runner.spawn([answer = call.answer, command = call.command, work = std::move(work)]() mutable {
+    answer_failures(answer, command, work);
+  });
 }
 
 }  // namespace zentario::bridge

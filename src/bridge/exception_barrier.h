@@ -1,26 +1,23 @@
 // Where page input enters the host. Whatever handling a call throws
-// (std::bad_alloc included) becomes that call's error answer, so nothing a
-// page sends ends the process. Internal errors after which the program cannot
-// go on end it through fail_fast (base/fatal.h), never through here.
+// (std::bad_alloc included), on the user-interface thread or in a worker
+// task, becomes that call's error answer "the command failed: <text>", so
+// nothing a page sends ends the process. Internal errors after which the
+// program cannot go on end it through fail_fast (base/fatal.h), never through
+// here.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <string_view>
 
+#include "base/failure.h"
 #include "bridge/module.h"
 
 namespace zentario::bridge {
 
-// The text of the exception being handled; call inside a catch block only.
-// "out of memory" for std::bad_alloc, what() for other standard exceptions.
-std::string current_failure_text() noexcept;
-
-// Inside a catch block: writes "<what>: <text>" to standard error. Never throws.
-void log_current_failure(std::string_view what) noexcept;
-
-// Inside a catch block: rejects answer with "<command> failed: <text>" and
-// writes the same line to standard error. Never throws.
+// Inside a catch block: rejects answer with "the command failed: <text>" (or
+// "the command failed" when there is no text) and writes "<command> failed:
+// <text>" to standard error. Never throws.
 void reject_with_current_failure(const AnswerSink& answer, std::string_view command) noexcept;
 
 // Runs work; a failure inside rejects answer (see above). Never throws.
@@ -33,9 +30,8 @@ void answer_failures(const AnswerSink& answer, std::string_view command, Work&& 
   }
 }
 
-// Runs work on runner; a failure inside rejects answer instead of being lost
-// in the worker.
-void spawn_answering(TaskRunner& runner, AnswerSink answer, std::string command,
-                     std::function<void()> work);
+// Runs a call's work on runner; a failure inside rejects the call instead of
+// being lost in the worker. The only way a module hands work to a worker.
+void spawn_answering(TaskRunner& runner, const Invocation& call, std::function<void()> work);
 
 }  // namespace zentario::bridge

@@ -1,11 +1,12 @@
 // The contract between the command bridge and the modules that own commands
-// (opener, notification, and the window shell's app, event, image, menu, path,
-// resources, webview, window). The bridge checks the invoke key and the access
-// list before a module sees a call.
+// (opener, notification, the window shell's app, event, image, menu, path,
+// resources, webview, window, and the bridge's own channel module). The bridge
+// checks the invoke key and the access list before a module sees a call.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -85,7 +86,8 @@ class Arguments {
   const std::string& raw() const { return *raw_; }
   const Json& json() const { return json_; }
 
-  // The member, or the missing-key error; null counts as missing for required.
+  // The member, or the missing-key error when it is not there. A null member
+  // is there: the reader that follows refuses it with its invalid-type text.
   Expected<Json> member(std::string_view key) const;
   // The member or nullopt when absent or null.
   std::optional<Json> optional_member(std::string_view key) const;
@@ -117,12 +119,21 @@ struct Invocation {
   AnswerSink answer;
 };
 
-// Runs work on background workers.
+// Runs work on background workers. Work for a call goes through
+// spawn_answering (exception_barrier.h), which answers the call if it fails.
 class TaskRunner {
  public:
   virtual ~TaskRunner() = default;
   virtual void spawn(std::function<void()> work) = 0;
 };
+
+// One command's handler. Runs on the user-interface thread after the key and
+// access checks; answers through call.answer, at once or later from any
+// thread. Whatever it throws fails its call only: the bridge answers it with
+// the one failure text (exception_barrier.h).
+using Command = std::function<void(const Invocation& call)>;
+// A module's commands by bare command name.
+using Commands = std::map<std::string, Command, std::less<>>;
 
 class Module {
  public:
@@ -131,11 +142,11 @@ class Module {
   // The module's page script, installed in every frame after the bridge's own
   // scripts (wrapped in a function by the application); empty for none.
   virtual std::string_view page_script() const { return {}; }
-  // Called on the user-interface thread after the key and access checks.
-  // Returns false when the module has no such bare command (the bridge then
-  // answers "Command <bare> not found"); otherwise answers through
-  // call.answer now or later, from any thread.
-  virtual bool handle(Invocation& call) = 0;
+  // Every bare command the module carries out, each bound to this module
+  // (written as a table, bridge/command_table.h). Asked once, when the module
+  // is registered; a bare command not in it is answered "Command <bare> not
+  // found" by the bridge.
+  virtual Commands commands() = 0;
 };
 
 }  // namespace zentario::bridge

@@ -5,13 +5,15 @@
 #include <cstddef>
 #include <string_view>
 
+#include "host/scheme_answer.h"
+
 namespace zentario::bridge::protocol {
 
 // Request and response headers of the scheme transport.
 inline constexpr std::string_view kCallbackHeader = "Zentario-Callback";
 inline constexpr std::string_view kErrorHeader = "Zentario-Error";
 inline constexpr std::string_view kInvokeKeyHeader = "Zentario-Invoke-Key";
-inline constexpr std::string_view kResponseHeader = "Zentario-Response";  // "ok" or "error"
+inline constexpr std::string_view kResponseHeader = host::kSchemeOutcomeHeader;  // "ok" or "error"
 inline constexpr std::string_view kChannelIdHeader = "Zentario-Channel-Id";
 
 // The page-global bridge object and the member under which a message-channel

@@ -93,11 +93,6 @@ Expected<Payload> read_body(host::SchemeRequest& request) {
   return make_error("content type " + *essence + " is not implemented");
 }
 
-host::Headers cors_headers() {
-  return {{"Access-Control-Allow-Origin", "*"},
-          {"Access-Control-Expose-Headers", std::string(protocol::kResponseHeader)}};
-}
-
 }  // namespace
 
 std::string command_from_uri(std::string_view uri) {
@@ -146,19 +141,13 @@ Expected<CallRequest> read_scheme_request(host::SchemeRequest request) {
 }
 
 host::SchemeResponse options_response() {
-  host::SchemeResponse response{200, cors_headers(), {}};
+  host::SchemeResponse response{200, host::scheme_cors_headers(), {}};
   response.headers.emplace_back("Access-Control-Allow-Headers", "*");
   return response;
 }
 
 host::SchemeResponse method_not_allowed_response() {
-  return plain_text_response(405, "only POST and OPTIONS are allowed");
-}
-
-host::SchemeResponse plain_text_response(int status, std::string text) {
-  host::SchemeResponse response{status, cors_headers(), std::move(text)};
-  response.headers.emplace_back("Content-Type", "text/plain");
-  return response;
+  return host::plain_text_answer(405, "only POST and OPTIONS are allowed");
 }
 
 host::SchemeResponse answer_response(Answer answer) {
@@ -173,7 +162,7 @@ host::SchemeResponse answer_response(Answer answer) {
                              " bytes is larger than the limit of " +
                              std::to_string(protocol::kMaxSchemeAnswerBytes) + " bytes"));
   }
-  host::SchemeResponse response{200, cors_headers(), std::move(body)};
+  host::SchemeResponse response{200, host::scheme_cors_headers(), std::move(body)};
   response.headers.emplace_back(protocol::kResponseHeader, ok ? "ok" : "error");
   response.headers.emplace_back("Content-Type",
                                 raw ? "application/octet-stream" : "application/json");

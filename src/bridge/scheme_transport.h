@@ -21,8 +21,7 @@ std::string command_from_uri(std::string_view uri);
 
 host::SchemeResponse options_response();
 host::SchemeResponse method_not_allowed_response();
-// A failure of the transport itself: plain text, no outcome header.
-host::SchemeResponse plain_text_response(int status, std::string text);
+// A failure of the transport itself: host::plain_text_answer.
 // A call's answer: outcome header, JSON or bytes (taken over, not copied).
 host::SchemeResponse answer_response(Answer answer);
 

@@ -92,9 +92,11 @@ function handleLink(event, newWindow) {
   }
 }
 
+// A click the page has already cancelled is the page's own to handle. Alt
+// asks for no new window: an Alt-click leaves the window only when the link
+// does.
 document.addEventListener('click', function(event) {
-  // Alt-click belongs to the engine.
-  if (event.button !== 0 || event.altKey) {
+  if (event.button !== 0) {
     return;
   }
   handleLink(event, event.ctrlKey || event.shiftKey || event.metaKey);

@@ -1,7 +1,5 @@
 #include "notifications/notification_module.h"
 
-#include <array>
-#include <cstdio>
 #include <exception>
 #include <limits>
 #include <mutex>
@@ -9,6 +7,8 @@
 #include <utility>
 
 #include "base/log.h"
+#include "bridge/command_table.h"
+#include "bridge/exception_barrier.h"
 #include "bridge/record_reader.h"
 #include "notifications/action_types.h"
 #include "notifications/listener_list.h"
@@ -108,8 +108,11 @@ void NotificationModule::State::notify(const bridge::Arguments& args,
     };
   }
   // Posted here, on the delivering thread, so toasts keep the page's order;
-  // the poster never waits for the desktop's service.
-  services.poster->post(std::move(request), std::move(done));
+  // the poster never waits for the desktop's service. It fails only when a
+  // watched toast's thread cannot start: then nothing is posted.
+  if (auto posted = services.poster->post(std::move(request), std::move(done)); !posted) {
+    return answer.reject(posted.error());
+  }
   answer.resolve(nullptr);
 }
 
@@ -134,78 +137,75 @@ std::unique_ptr<NotificationModule> NotificationModule::create(std::string produ
   return std::make_unique<NotificationModule>(std::move(services), workers);
 }
 
-bool NotificationModule::handle(bridge::Invocation& call) {
-  const std::string& command = call.command;
-  const bridge::AnswerSink& answer = call.answer;
+bridge::Commands NotificationModule::commands() {
+  using Self = NotificationModule;
+  static const bridge::CommandTable<Self> table = {
+      {"notify", &Self::notify},
+      {"register_listener", bridge::answers_with<Self>(&Self::register_listener)},
+      {"remove_listener", bridge::answers_with<Self>(&Self::remove_listener)},
+      {"request_permission", &Self::request_permission},
+      {"is_permission_granted", &Self::is_permission_granted},
+      {"register_action_types", &Self::register_action_types},
+      {"remove_active", &Self::remove_active},
+  };
+  return bridge::bind_commands(table, *this);
+}
 
-  // Notify and the listener commands are carried out at once, on the
-  // delivering thread.
-  if (command == "notify") {
-    try {
-      state_->notify(call.args, answer);
-    } catch (const std::exception& error) {
-      answer.reject(error.what());
-    }
-    return true;
-  }
-  if (command == "register_listener") {
-    auto event = call.args.string("event");
-    auto channel = event ? call.args.channel("handler") : Expected<bridge::Channel>(Error{});
-    if (!event) {
-      answer.reject(event.error());
-    } else if (!channel) {
-      answer.reject(channel.error());
-    } else {
-      state_->listeners.add(std::move(*event), std::move(*channel));
-      answer.resolve(nullptr);
-    }
-    return true;
-  }
-  if (command == "remove_listener") {
-    auto event = call.args.string("event");
-    auto channel_id = event ? call.args.u32("channelId") : Expected<std::uint32_t>(Error{});
-    if (!event) {
-      answer.reject(event.error());
-    } else if (!channel_id) {
-      answer.reject(channel_id.error());
-    } else {
-      state_->listeners.remove(*event, *channel_id);
-      answer.resolve(nullptr);
-    }
-    return true;
-  }
+void NotificationModule::notify(const bridge::Invocation& call) {
+  state_->notify(call.args, call.answer);
+}
 
-  static constexpr std::array<std::string_view, 4> kWorkerCommands = {
-      "request_permission", "is_permission_granted", "register_action_types", "remove_active"};
-  bool provided = false;
-  for (const auto known : kWorkerCommands) provided = provided || command == known;
-  if (!provided) return false;
+Expected<Json> NotificationModule::register_listener(const bridge::Invocation& call) {
+  auto event = call.args.string("event");
+  if (!event) return make_error(event.error());
+  auto channel = call.args.channel("handler");
+  if (!channel) return make_error(channel.error());
+  state_->listeners.add(std::move(*event), std::move(*channel));
+  return Json(nullptr);
+}
 
-  workers_.spawn([state = state_, command, args = call.args, answer = call.answer] {
-    if (command == "request_permission") {
-      answer.resolve("granted");
-    } else if (command == "is_permission_granted") {
-      answer.resolve(true);
-    } else if (command == "register_action_types") {
-      auto types_json = args.member("types");
-      if (!types_json) return answer.reject(types_json.error());
-      auto types = read_action_types(*types_json);
-      if (!types) {
-        return answer.reject(bridge::invalid_args_error(command, "types", types.error()));
-      }
-      state->action_types.register_types(std::move(*types));
-      answer.resolve(nullptr);
-    } else {  // remove_active: delivered notifications stay where the desktop keeps them
-      if (auto list = args.optional_member("notifications")) {
-        if (auto checked = check_remove_active_items(*list); !checked) {
-          return answer.reject(
-              bridge::invalid_args_error(command, "notifications", checked.error()));
-        }
-      }
-      answer.resolve(nullptr);
+Expected<Json> NotificationModule::remove_listener(const bridge::Invocation& call) {
+  auto event = call.args.string("event");
+  if (!event) return make_error(event.error());
+  auto channel_id = call.args.u32("channelId");
+  if (!channel_id) return make_error(channel_id.error());
+  state_->listeners.remove(*event, *channel_id);
+  return Json(nullptr);
+}
+
+void NotificationModule::request_permission(const bridge::Invocation& call) {
+  bridge::spawn_answering(workers_, call, [answer = call.answer] { answer.resolve("granted"); });
+}
+
+void NotificationModule::is_permission_granted(const bridge::Invocation& call) {
+  bridge::spawn_answering(workers_, call, [answer = call.answer] { answer.resolve(true); });
+}
+
+void NotificationModule::register_action_types(const bridge::Invocation& call) {
+  bridge::spawn_answering(workers_, call, [state = state_, args = call.args, answer = call.answer] {
+    auto types_json = args.member("types");
+    if (!types_json) return answer.reject(types_json.error());
+    auto types = read_action_types(*types_json);
+    if (!types) {
+      return answer.reject(bridge::invalid_args_error(args.command(), "types", types.error()));
     }
+    state->action_types.register_types(std::move(*types));
+    answer.resolve(nullptr);
   });
-  return true;
+}
+
+// Delivered notifications stay where the desktop keeps them; the argument is
+// still checked.
+void NotificationModule::remove_active(const bridge::Invocation& call) {
+  bridge::spawn_answering(workers_, call, [args = call.args, answer = call.answer] {
+    if (auto list = args.optional_member("notifications")) {
+      if (auto checked = check_remove_active_items(*list); !checked) {
+        return answer.reject(
+            bridge::invalid_args_error(args.command(), "notifications", checked.error()));
+      }
+    }
+    answer.resolve(nullptr);
+  });
 }
 
 }  // namespace zentario::notifications

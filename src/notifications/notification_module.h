@@ -36,11 +36,21 @@ class NotificationModule final : public bridge::Module {
 
   std::string_view name() const override { return "notification"; }
   std::string_view page_script() const override { return page_script_; }
-  bool handle(bridge::Invocation& call) override;
+  bridge::Commands commands() override;
 
   struct State;
 
  private:
+  // Notify and the listener commands are carried out at once, on the
+  // delivering thread; the others on a worker.
+  void notify(const bridge::Invocation& call);
+  Expected<bridge::Json> register_listener(const bridge::Invocation& call);
+  Expected<bridge::Json> remove_listener(const bridge::Invocation& call);
+  void request_permission(const bridge::Invocation& call);
+  void is_permission_granted(const bridge::Invocation& call);
+  void register_action_types(const bridge::Invocation& call);
+  void remove_active(const bridge::Invocation& call);
+
   std::shared_ptr<State> state_;
   bridge::TaskRunner& workers_;
   std::string page_script_;

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/expected.h"
+
 namespace zentario::notifications {
 
 struct ToastButton {
@@ -68,8 +70,10 @@ class ToastPoster {
   // desktop in the order of the calls. `done` gets the outcome once, on a
   // thread of the poster; a service that does not take the toast within the
   // poster's time limit gives Failed (a watched toast's later outcome, the
-  // user's doing, has no limit). Called from any thread.
-  virtual void post(ToastRequest request, ToastOutcomeHandler done) = 0;
+  // user's doing, has no limit). Fails, with the system's text and without
+  // calling `done`, only when the poster cannot take the toast at all (a
+  // watched toast's thread that cannot start). Called from any thread.
+  virtual Expected<void> post(ToastRequest request, ToastOutcomeHandler done) = 0;
   // Takes the notification posted with this tag away, after every toast
   // posted before the call. Nothing where the poster keeps no tags.
   virtual void withdraw(std::string tag) { (void)tag; }

@@ -10,17 +10,16 @@ WindowPresentingPoster::WindowPresentingPoster(std::shared_ptr<ToastPoster> post
       ui_(ui),
       present_(std::make_shared<const Present>(std::move(present))) {}
 
-void WindowPresentingPoster::post(ToastRequest request, ToastOutcomeHandler done) {
-  poster_->post(std::move(request),
-                [&ui = ui_, present = present_, done = std::move(done)](ToastOutcome outcome) {
-                  if (outcome.kind != ToastOutcome::Kind::Activated)
-                    return done(std::move(outcome));
-                  // The window comes forward first, so the user sees what the page does.
-                  ui.post([present, done, outcome = std::move(outcome)]() mutable {
-                    if (*present) (*present)(outcome.activation_token);
-                    done(std::move(outcome));
-                  });
-                });
+Expected<void> WindowPresentingPoster::post(ToastRequest request, ToastOutcomeHandler done) {
+  return poster_->post(std::move(request), [&ui = ui_, present = present_,
+                                            done = std::move(done)](ToastOutcome outcome) {
+    if (outcome.kind != ToastOutcome::Kind::Activated) return done(std::move(outcome));
+    // The window comes forward first, so the user sees what the page does.
+    ui.post([present, done, outcome = std::move(outcome)]() mutable {
+      if (*present) (*present)(outcome.activation_token);
+      done(std::move(outcome));
+    });
+  });
 }
 
 void WindowPresentingPoster::withdraw(std::string tag) { poster_->withdraw(std::move(tag)); }

@@ -26,7 +26,8 @@ class WindowPresentingPoster final : public ToastPoster {
 
   // An Activated outcome reaches `done` on the user-interface thread, right
   // after the window was presented; every other outcome as `poster` gives it.
-  void post(ToastRequest request, ToastOutcomeHandler done) override;
+  // Fails as `poster` fails.
+  Expected<void> post(ToastRequest request, ToastOutcomeHandler done) override;
   void withdraw(std::string tag) override;
 
  private:

@@ -1,44 +1,39 @@
 #include "opener/opener_module.h"
 
+#include "bridge/command_table.h"
 #include "navigation/hand_off.h"
 #include "url/url.h"
 
 namespace zentario::opener {
 
+using bridge::Json;
+
 OpenerModule::OpenerModule(std::shared_ptr<ExternalOpener> opener) : opener_(std::move(opener)) {}
 
-bool OpenerModule::handle(bridge::Invocation& call) {
-  if (call.command == "open_url") {
-    open_url(call);
-    return true;
-  }
-  if (call.command == "open_path" || call.command == "reveal_item_in_dir") {
-    // No page has a reason to reach the user's files through this module.
-    call.answer.reject("Opening files is not allowed");
-    return true;
-  }
-  return false;
+bridge::Commands OpenerModule::commands() {
+  // No page has a reason to reach the user's files through this module.
+  static const auto refused = bridge::answers_with<OpenerModule>(
+      [](OpenerModule&, const bridge::Invocation&) -> Expected<Json> {
+        return make_error("Opening files is not allowed");
+      });
+  static const bridge::CommandTable<OpenerModule> table = {
+      {"open_url", bridge::answers_with<OpenerModule>(&OpenerModule::open_url)},
+      {"open_path", refused},
+      {"reveal_item_in_dir", refused},
+  };
+  return bridge::bind_commands(table, *this);
 }
 
-void OpenerModule::open_url(bridge::Invocation& call) {
+Expected<Json> OpenerModule::open_url(const bridge::Invocation& call) {
   const auto text = call.args.string("url");
-  if (!text) {
-    call.answer.reject(text.error());
-    return;
-  }
+  if (!text) return make_error(text.error());
   const auto address = url::Url::parse(*text);
   const std::string target = address ? navigation::hand_off_text(*address) : std::string();
-  if (target.empty()) {
-    call.answer.reject("Not allowed to open url " + *text);
-    return;
-  }
+  if (target.empty()) return make_error("Not allowed to open url " + *text);
   // The hand-off form: what the system sees is exactly what was checked.
   const auto opened = opener_->open(target);
-  if (!opened) {
-    call.answer.reject(opened.error());
-    return;
-  }
-  call.answer.resolve(nullptr);
+  if (!opened) return make_error(opened.error());
+  return Json(nullptr);
 }
 
 }  // namespace zentario::opener

@@ -7,7 +7,7 @@
 //
 // Registration (application assembly, first of the feature modules):
 //   auto opener = std::shared_ptr<opener::ExternalOpener>(opener::create_system_opener());
-//   register_module(... std::make_unique<opener::OpenerModule>(opener) ...);
+//   modules.push_back(std::make_unique<opener::OpenerModule>(opener));
 #pragma once
 
 #include <memory>
@@ -23,10 +23,10 @@ class OpenerModule final : public bridge::Module {
   explicit OpenerModule(std::shared_ptr<ExternalOpener> opener);
 
   std::string_view name() const override { return "opener"; }
-  bool handle(bridge::Invocation& call) override;
+  bridge::Commands commands() override;
 
  private:
-  void open_url(bridge::Invocation& call);
+  Expected<bridge::Json> open_url(const bridge::Invocation& call);
 
   std::shared_ptr<ExternalOpener> opener_;
 };

@@ -2,11 +2,15 @@
 
 #include <utility>
 
-#include "shell/command_table.h"
+#include "bridge/command_table.h"
 
 namespace zentario::shell {
 
-bool AppModule::handle(bridge::Invocation& call) {
+using bridge::answers_with;
+using bridge::bind_commands;
+using bridge::CommandTable;
+
+bridge::Commands AppModule::commands() {
   // Facts about the application, read from its info.
   const auto fact = [](bridge::Json (*read)(const AppInfo&)) {
     return answers_with<AppModule>(
@@ -14,7 +18,7 @@ bool AppModule::handle(bridge::Invocation& call) {
           return read(self.info_);
         });
   };
-  static const CommandTable<AppModule> commands = {
+  static const CommandTable<AppModule> table = {
       {"name", fact([](const AppInfo& info) { return bridge::Json(info.name); })},
       {"version", fact([](const AppInfo& info) { return bridge::Json(info.version); })},
       {"identifier", fact([](const AppInfo& info) { return bridge::Json(info.identifier); })},
@@ -28,7 +32,7 @@ bool AppModule::handle(bridge::Invocation& call) {
       {"register_listener", answers_with<AppModule>(&AppModule::register_listener)},
       {"remove_listener", answers_with<AppModule>(&AppModule::remove_listener)},
   };
-  return run_command(commands, *this, call);
+  return bind_commands(table, *this);
 }
 
 // { event: string, handler: "__CHANNEL__:<id>" } -> listener id (number)

@@ -27,7 +27,7 @@ class AppModule final : public bridge::Module {
  public:
   explicit AppModule(AppInfo info) : info_(std::move(info)) {}
   std::string_view name() const override { return "app"; }
-  bool handle(bridge::Invocation& call) override;
+  bridge::Commands commands() override;
 
  private:
   struct Listener {

@@ -2,9 +2,13 @@
 
 #include <string>
 
-#include "shell/command_table.h"
+#include "bridge/command_table.h"
 
 namespace zentario::shell {
+
+using bridge::answers_with;
+using bridge::bind_commands;
+using bridge::CommandTable;
 
 using bridge::Json;
 
@@ -32,14 +36,14 @@ Expected<EventTarget> target_argument(const bridge::Arguments& args) {
 
 }  // namespace
 
-bool EventModule::handle(bridge::Invocation& call) {
-  static const CommandTable<EventModule> commands = {
+bridge::Commands EventModule::commands() {
+  static const CommandTable<EventModule> table = {
       {"listen", answers_with<EventModule>(&EventModule::listen)},
       {"unlisten", answers_with<EventModule>(&EventModule::unlisten)},
       {"emit", answers_with<EventModule>(&EventModule::emit)},
       {"emit_to", answers_with<EventModule>(&EventModule::emit_to)},
   };
-  return run_command(commands, *this, call);
+  return bind_commands(table, *this);
 }
 
 Expected<Json> EventModule::listen(const bridge::Invocation& call) {

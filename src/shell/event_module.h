@@ -12,7 +12,7 @@ class EventModule : public bridge::Module {
  public:
   explicit EventModule(std::shared_ptr<EventHub> hub) : hub_(std::move(hub)) {}
   std::string_view name() const override { return "event"; }
-  bool handle(bridge::Invocation& call) override;
+  bridge::Commands commands() override;
 
  private:
   Expected<bridge::Json> listen(const bridge::Invocation& call);

@@ -4,12 +4,17 @@
 #include <utility>
 
 #include "base/files.h"
-#include "shell/command_table.h"
+#include "bridge/command_table.h"
+#include "bridge/exception_barrier.h"
 #include "shell/image.h"
 #include "shell/image_limits.h"
 #include "shell/resources_module.h"
 
 namespace zentario::shell {
+
+using bridge::answers_with;
+using bridge::bind_commands;
+using bridge::CommandTable;
 namespace {
 
 using bridge::Json;
@@ -38,31 +43,31 @@ Expected<std::string> bytes_argument(const bridge::Arguments& args, std::string_
 
 // Decodes on a worker and answers with the new image's number from there.
 void decode_on_worker(bridge::TaskRunner& workers, std::shared_ptr<ResourceTable> resources,
-                      bridge::AnswerSink answer, std::function<Expected<std::string>()> read) {
-  workers.spawn([resources = std::move(resources), answer, read = std::move(read)] {
-    answer_guarded(answer, [&]() {
-      auto bytes = read();
-      if (!bytes) return answer.reject(bytes.error());
-      auto image = decode_image(*bytes);
-      if (!image) return answer.reject(image.error());
-      auto id = resources->add(std::make_shared<Image>(std::move(*image)));
-      if (!id) return answer.reject(id.error());
-      answer.resolve(*id);
-    });
-  });
+                      const bridge::Invocation& call, std::function<Expected<std::string>()> read) {
+  bridge::spawn_answering(
+      workers, call,
+      [resources = std::move(resources), answer = call.answer, read = std::move(read)] {
+        auto bytes = read();
+        if (!bytes) return answer.reject(bytes.error());
+        auto image = decode_image(*bytes);
+        if (!image) return answer.reject(image.error());
+        auto id = resources->add(std::make_shared<Image>(std::move(*image)));
+        if (!id) return answer.reject(id.error());
+        answer.resolve(*id);
+      });
 }
 
 }  // namespace
 
-bool ImageModule::handle(bridge::Invocation& call) {
-  static const CommandTable<ImageModule> commands = {
+bridge::Commands ImageModule::commands() {
+  static const CommandTable<ImageModule> table = {
       {"new", answers_with<ImageModule>(&ImageModule::create)},
       {"from_bytes", &ImageModule::decode_bytes},
       {"from_path", &ImageModule::decode_file},
       {"rgba", &ImageModule::rgba},
       {"size", answers_with<ImageModule>(&ImageModule::size)},
   };
-  return run_command(commands, *this, call);
+  return bind_commands(table, *this);
 }
 
 Expected<Json> ImageModule::create(const bridge::Invocation& call) {
@@ -92,7 +97,7 @@ Expected<Json> ImageModule::create(const bridge::Invocation& call) {
 void ImageModule::decode_bytes(const bridge::Invocation& call) {
   auto bytes = bytes_argument(call.args, "bytes");
   if (!bytes) return call.answer.reject(bytes.error());
-  decode_on_worker(workers_, resources_, call.answer,
+  decode_on_worker(workers_, resources_, call,
                    [bytes = std::make_shared<std::string>(std::move(*bytes))]() {
                      return Expected<std::string>(std::move(*bytes));
                    });
@@ -101,7 +106,7 @@ void ImageModule::decode_bytes(const bridge::Invocation& call) {
 void ImageModule::decode_file(const bridge::Invocation& call) {
   auto path = call.args.string("path");
   if (!path) return call.answer.reject(path.error());
-  decode_on_worker(workers_, resources_, call.answer, [path = std::move(*path)]() {
+  decode_on_worker(workers_, resources_, call, [path = std::move(*path)]() {
     // The user's own file: a link to it is as good as the file.
     auto bytes = files::read(path, kMaxImageFileBytes, files::Links::Follow);
     if (!bytes) return Expected<std::string>(make_error("failed to read " + bytes.error()));

@@ -15,7 +15,7 @@ class ImageModule : public bridge::Module {
   ImageModule(std::shared_ptr<ResourceTable> resources, bridge::TaskRunner& workers)
       : resources_(std::move(resources)), workers_(workers) {}
   std::string_view name() const override { return "image"; }
-  bool handle(bridge::Invocation& call) override;
+  bridge::Commands commands() override;
 
  private:
   Expected<bridge::Json> create(const bridge::Invocation& call);

@@ -7,11 +7,16 @@
 #include <string>
 #include <utility>
 
+#include "bridge/command_table.h"
 #include "bridge/record_reader.h"
-#include "shell/command_table.h"
 #include "shell/resources_module.h"
 
 namespace zentario::shell {
+
+using bridge::answers_with;
+using bridge::bind_commands;
+using bridge::CommandHandler;
+using bridge::CommandTable;
 
 using bridge::Json;
 
@@ -54,11 +59,11 @@ CommandHandler<MenuModule> MenuModule::on_entry(EntryCommand command, bool edits
       });
 }
 
-bool MenuModule::handle(bridge::Invocation& call) {
+bridge::Commands MenuModule::commands() {
   // Menus that only macOS has: accepted, nothing to do on this platform.
   static const auto accepted = answers_with<MenuModule>(
       [](MenuModule&, const bridge::Invocation&) -> Expected<Json> { return Json(nullptr); });
-  static const CommandTable<MenuModule> commands = {
+  static const CommandTable<MenuModule> table = {
       {"new", answers_with<MenuModule>(&MenuModule::create)},
       {"create_default", answers_with<MenuModule>(&MenuModule::create_default)},
       {"set_as_app_menu", accepted},
@@ -82,7 +87,7 @@ bool MenuModule::handle(bridge::Invocation& call) {
       {"popup", on_entry(&MenuModule::popup, false)},
       {"set_as_window_menu", on_entry(&MenuModule::set_as_window_menu, false)},
   };
-  return run_command(commands, *this, call);
+  return bind_commands(table, *this);
 }
 
 Expected<ResourceTable::Id> MenuModule::keep(std::shared_ptr<MenuEntry> menu_entry) {

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "bridge/command_table.h"
 #include "bridge/module.h"
-#include "shell/command_table.h"
 #include "shell/event_hub.h"
 #include "shell/menu_model.h"
 #include "shell/menu_presenter.h"
@@ -23,13 +23,13 @@ class MenuModule : public bridge::Module {
   MenuModule(std::shared_ptr<ResourceTable> resources, std::shared_ptr<EventHub> events,
              std::shared_ptr<MenuPresenter> presenter);
   std::string_view name() const override { return "menu"; }
-  bool handle(bridge::Invocation& call) override;
+  bridge::Commands commands() override;
 
  private:
   // A command on one existing entry.
   using EntryCommand = Expected<bridge::Json> (MenuModule::*)(const bridge::Arguments&,
                                                               const std::shared_ptr<MenuEntry>&);
-  static CommandHandler<MenuModule> on_entry(EntryCommand command, bool edits);
+  static bridge::CommandHandler<MenuModule> on_entry(EntryCommand command, bool edits);
 
   Expected<bridge::Json> create(const bridge::Invocation& call);
   Expected<bridge::Json> create_default(const bridge::Invocation& call);

@@ -9,6 +9,11 @@
 #include "shell/known_folders.h"
 
 namespace zentario::shell {
+
+using bridge::answers_with;
+using bridge::bind_commands;
+using bridge::CommandHandler;
+using bridge::CommandTable;
 namespace {
 
 using bridge::Json;
@@ -97,8 +102,8 @@ CommandHandler<PathModule> PathModule::on_path(PathRule rule) {
       });
 }
 
-bool PathModule::handle(bridge::Invocation& call) {
-  static const CommandTable<PathModule> commands = {
+bridge::Commands PathModule::commands() {
+  static const CommandTable<PathModule> table = {
       {"resolve_directory", answers_with<PathModule>(&PathModule::resolve_directory_command)},
       {"join", answers_with<PathModule>(&PathModule::join)},
       {"resolve", answers_with<PathModule>(&PathModule::resolve)},
@@ -108,7 +113,7 @@ bool PathModule::handle(bridge::Invocation& call) {
       {"basename", answers_with<PathModule>(&PathModule::basename)},
       {"is_absolute", answers_with<PathModule>(&PathModule::is_absolute)},
   };
-  return run_command(commands, *this, call);
+  return bind_commands(table, *this);
 }
 
 Expected<Json> PathModule::resolve_directory_command(const bridge::Invocation& call) {

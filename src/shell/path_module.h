@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "bridge/command_table.h"
 #include "bridge/module.h"
-#include "shell/command_table.h"
 #include "shell/path_rules.h"
 
 namespace zentario::shell {
@@ -14,7 +14,7 @@ class PathModule : public bridge::Module {
  public:
   explicit PathModule(std::string application_identifier, PathFlavor flavor = native_path_flavor());
   std::string_view name() const override { return "path"; }
-  bool handle(bridge::Invocation& call) override;
+  bridge::Commands commands() override;
 
  private:
   Expected<std::string> resolve_directory(std::string_view directory) const;
@@ -25,7 +25,7 @@ class PathModule : public bridge::Module {
   Expected<bridge::Json> is_absolute(const bridge::Invocation& call);
   // normalize, dirname, extname: one path in, one path out.
   using PathRule = std::string (PathRules::*)(std::string_view) const;
-  static CommandHandler<PathModule> on_path(PathRule rule);
+  static bridge::CommandHandler<PathModule> on_path(PathRule rule);
 
   std::string application_identifier_;
   PathRules rules_;

@@ -2,19 +2,23 @@
 
 #include <string>
 
-#include "shell/command_table.h"
+#include "bridge/command_table.h"
 
 namespace zentario::shell {
+
+using bridge::answers_with;
+using bridge::bind_commands;
+using bridge::CommandTable;
 
 std::string unknown_resource_error(std::uint32_t rid) {
   return "resource id " + std::to_string(rid) + " is invalid";
 }
 
-bool ResourcesModule::handle(bridge::Invocation& call) {
-  static const CommandTable<ResourcesModule> commands = {
+bridge::Commands ResourcesModule::commands() {
+  static const CommandTable<ResourcesModule> table = {
       {"close", answers_with<ResourcesModule>(&ResourcesModule::close)},
   };
-  return run_command(commands, *this, call);
+  return bind_commands(table, *this);
 }
 
 Expected<bridge::Json> ResourcesModule::close(const bridge::Invocation& call) {

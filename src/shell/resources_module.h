@@ -13,7 +13,7 @@ class ResourcesModule : public bridge::Module {
   explicit ResourcesModule(std::shared_ptr<ResourceTable> resources)
       : resources_(std::move(resources)) {}
   std::string_view name() const override { return "resources"; }
-  bool handle(bridge::Invocation& call) override;
+  bridge::Commands commands() override;
 
  private:
   Expected<bridge::Json> close(const bridge::Invocation& call);

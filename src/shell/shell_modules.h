@@ -30,7 +30,8 @@ struct ShellModules {
   std::shared_ptr<EventHub> events;
   std::shared_ptr<ResourceTable> resources;
   std::shared_ptr<WindowSlot> window;
-  // event, image, menu, path, resources, webview, window (app comes with the bridge)
+  // event, image, menu, path, resources, webview, window (the application
+  // makes the shell's app module itself, with the program's identity)
   std::vector<std::unique_ptr<bridge::Module>> modules;
 };
 

@@ -1,20 +1,24 @@
 #include "shell/webview_module.h"
 
-#include "shell/command_table.h"
+#include "bridge/command_table.h"
 #include "shell/window_module.h"
 
 namespace zentario::shell {
 
+using bridge::answers_with;
+using bridge::bind_commands;
+using bridge::CommandTable;
+
 using bridge::Json;
 
-bool WebviewModule::handle(bridge::Invocation& call) {
-  static const CommandTable<WebviewModule> commands = {
+bridge::Commands WebviewModule::commands() {
+  static const CommandTable<WebviewModule> table = {
       {"get_all_webviews", answers_with<WebviewModule>(&WebviewModule::all_webviews)},
       {"webview_position", answers_with<WebviewModule>(&WebviewModule::position)},
       {"webview_size", answers_with<WebviewModule>(&WebviewModule::size)},
       {"internal_toggle_devtools", answers_with<WebviewModule>(&WebviewModule::toggle_devtools)},
   };
-  return run_command(commands, *this, call);
+  return bind_commands(table, *this);
 }
 
 Expected<Json> WebviewModule::all_webviews(const bridge::Invocation&) {

@@ -12,7 +12,7 @@ class WebviewModule : public bridge::Module {
  public:
   explicit WebviewModule(std::shared_ptr<WindowBackend> window) : window_(std::move(window)) {}
   std::string_view name() const override { return "webview"; }
-  bool handle(bridge::Invocation& call) override;
+  bridge::Commands commands() override;
 
  private:
   Expected<bridge::Json> all_webviews(const bridge::Invocation& call);

@@ -3,10 +3,15 @@
 #include <functional>
 #include <string>
 
+#include "bridge/command_table.h"
 #include "host/window_placement.h"
-#include "shell/command_table.h"
 
 namespace zentario::shell {
+
+using bridge::answers_with;
+using bridge::bind_commands;
+using bridge::CommandHandler;
+using bridge::CommandTable;
 
 using bridge::Json;
 
@@ -63,7 +68,7 @@ Expected<Json> toggle_maximize(WindowModule& module, const bridge::Invocation&) 
   return Json(nullptr);
 }
 
-const CommandTable<WindowModule>& commands() {
+const CommandTable<WindowModule>& command_table() {
   static const CommandTable<WindowModule> table = {
       {"get_all_windows", answers_with<WindowModule>(all_windows)},
       {"monitor_from_point", answers_with<WindowModule>(monitor_from_point)},
@@ -112,6 +117,6 @@ const CommandTable<WindowModule>& commands() {
 
 }  // namespace
 
-bool WindowModule::handle(bridge::Invocation& call) { return run_command(commands(), *this, call); }
+bridge::Commands WindowModule::commands() { return bind_commands(command_table(), *this); }
 
 }  // namespace zentario::shell

@@ -17,7 +17,7 @@ class WindowModule : public bridge::Module {
  public:
   explicit WindowModule(std::shared_ptr<WindowBackend> window) : window_(std::move(window)) {}
   std::string_view name() const override { return "window"; }
-  bool handle(bridge::Invocation& call) override;
+  bridge::Commands commands() override;
   WindowBackend& window() const { return *window_; }
 
  private:

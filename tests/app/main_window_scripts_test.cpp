@@ -13,16 +13,11 @@ class ScriptModule : public bridge::Module {
       : name_(std::move(name)), script_(std::move(script)) {}
   std::string_view name() const override { return name_; }
   std::string_view page_script() const override { return script_; }
-  bool handle(bridge::Invocation&) override { return false; }
+  bridge::Commands commands() override { return {}; }
 
  private:
   std::string name_;
   std::string script_;
-};
-
-class InlineDispatcher : public host::UiDispatcher {
- public:
-  void post(std::function<void()> work) override { work(); }
 };
 
 std::size_t position_of(const std::vector<host::PageScript>& scripts, std::string_view text) {
@@ -36,13 +31,12 @@ std::size_t position_of(const std::vector<host::PageScript>& scripts, std::strin
 // Bridge scripts (they carry the invoke key), then the modules' scripts in
 // registration order, each wrapped, then the window's own script last.
 TEST(MainWindowPageScripts, FollowTheFixedOrder) {
-  InlineDispatcher ui;
   std::vector<std::unique_ptr<bridge::Module>> modules;
   modules.push_back(std::make_unique<ScriptModule>("opener", "interceptLinks();"));
   modules.push_back(std::make_unique<ScriptModule>("app", ""));
   modules.push_back(std::make_unique<ScriptModule>("notification", "replaceNotification();"));
   const bridge::Bridge bridge({}, "0123456789abcdefghij", *url::Url::parse("https://app.example/"),
-                              ui, std::move(modules));
+                              std::move(modules));
 
   const auto scripts = main_window_page_scripts(bridge, "main", "desktopBridge();");
 
@@ -55,6 +49,9 @@ TEST(MainWindowPageScripts, FollowTheFixedOrder) {
   ASSERT_FALSE(scripts.empty());
   EXPECT_EQ(scripts.back().source, "desktopBridge();");
   EXPECT_TRUE(scripts.back().main_frame_only);
+  // Nothing else: the configuration adds no script of its own (no prototype
+  // freezing, no scripting API beyond the bridge object).
+  EXPECT_EQ(scripts.size(), bridge.page_scripts("main", "main").size() + 1);
 }
 
 }  // namespace

@@ -137,12 +137,14 @@ class AccessListTest : public ::testing::Test {
   config::AccessList list_;
 };
 
-TEST_F(AccessListTest, HoldsExactlyTheGrantsOfThisProgram) {
-  EXPECT_EQ(list_.allowed.size(), 109u);
+// Every grant is for the main window and no particular web view; the
+// notification commands are also granted to remote pages on the application
+// host, everything else to local pages only. (Which commands are granted is
+// checked against the modules that carry them out: tests/app.)
+TEST_F(AccessListTest, GrantsEverythingToTheMainWindowAndNotificationsToTheApplicationHost) {
+  ASSERT_FALSE(list_.allowed.empty());
   EXPECT_TRUE(list_.denied.empty());
   EXPECT_FALSE(list_.has_application_commands);
-
-  std::size_t remote = 0;
   for (const auto& [command, grants] : list_.allowed) {
     ASSERT_FALSE(grants.empty()) << command;
     EXPECT_EQ(command.rfind("plugin:", 0), 0u) << command;
@@ -155,23 +157,12 @@ TEST_F(AccessListTest, HoldsExactlyTheGrantsOfThisProgram) {
       EXPECT_TRUE(grant.webview_labels.empty()) << command;
       EXPECT_FALSE(grant.scope.has_value()) << command;
       if (grant.context.kind == config::ExecutionContextKind::Remote) {
-        ++remote;
         ASSERT_TRUE(grant.context.remote.has_value());
         EXPECT_EQ(grant.context.remote->source, "https://app.zentario.ai/*");
         EXPECT_NE(grant.context.remote->pattern, nullptr);
       }
     }
   }
-  EXPECT_EQ(remote, 17u);
-
-  std::map<std::string, int> per_module;
-  for (const auto& [command, grants] : list_.allowed) {
-    per_module[command.substr(7, command.find('|') - 7)]++;
-  }
-  const std::map<std::string, int> expected = {
-      {"app", 8},  {"event", 4},     {"image", 5}, {"menu", 22},   {"notification", 17},
-      {"path", 8}, {"resources", 1}, {"tray", 12}, {"webview", 4}, {"window", 28}};
-  EXPECT_EQ(per_module, expected);
 }
 
 TEST_F(AccessListTest, PatternThatDoesNotCompileIsAnError) {

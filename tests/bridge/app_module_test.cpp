@@ -5,11 +5,10 @@
 #include <optional>
 #include <vector>
 
-#include "bridge/answer.h"
 #include "bridge/channel.h"
 #include "bridge/document_generations.h"
-#include "fakes.h"
 #include "shell/app_module.h"
+#include "support/module_caller.h"
 
 namespace zentario::shell {
 namespace {
@@ -21,18 +20,10 @@ class AppModuleTest : public ::testing::Test {
  protected:
   std::optional<Answer> call(std::string command, Json args = Json::object(),
                              std::shared_ptr<bridge::Channel::Target> channels = nullptr) {
-    if (!channels)
-      channels = bridge::make_channel_target(view_, std::make_shared<bridge::ChannelStore>());
-    std::optional<Answer> answer;
-    bridge::Invocation invocation{
-        command, bridge::Arguments(command, std::move(args), std::move(channels)),  view_, {},
-        {},      bridge::make_answer_sink([&](Answer a) { answer = std::move(a); })};
-    handled_ = module_.handle(invocation);
-    return answer;
+    return caller_.call(module_, command, std::move(args), &handled_, std::move(channels));
   }
 
-  std::shared_ptr<bridge::testing::FakeWebView> view_ =
-      std::make_shared<bridge::testing::FakeWebView>();
+  zentario::testing::ModuleCaller caller_;
   AppModule module_{AppInfo{"ZENTARIO AI", "1.0.1", "ai.zentario.desktop", std::nullopt}};
   bool handled_ = false;
 };
@@ -84,8 +75,8 @@ TEST_F(AppModuleTest, ListenersEndWithTheirDocument) {
   auto store = std::make_shared<bridge::ChannelStore>();
   std::vector<std::weak_ptr<bridge::Channel::Target>> loads;
   for (int load = 0; load < 1000; ++load) {
-    documents->advance(*view_);
-    auto channels = bridge::make_channel_target(view_, store, documents);
+    documents->advance(caller_.view());
+    auto channels = bridge::make_channel_target(caller_.shared_view(), store, documents);
     loads.push_back(channels);
     const auto id =
         call("register_listener", {{"event", "focus"}, {"handler", "__CHANNEL__:5"}}, channels);

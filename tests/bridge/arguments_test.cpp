@@ -4,7 +4,7 @@
 
 #include "bridge/channel.h"
 #include "bridge/module.h"
-#include "fakes.h"
+#include "support/fake_web_view.h"
 
 namespace zentario::bridge {
 namespace {
@@ -26,9 +26,8 @@ TEST(ArgumentTexts, AreBuiltFromTheBareCommand) {
             "invalid args `channelId` for command `notify`: boom");
 }
 
-TEST(ArgumentReaders, MissingAndNullRequiredMembers) {
-  for (const Json& json :
-       {Json::object(), Json{{"title", nullptr}}, Json::array(), Json(5), Json(nullptr)}) {
+TEST(ArgumentReaders, MissingRequiredMembers) {
+  for (const Json& json : {Json::object(), Json::array(), Json(5), Json(nullptr)}) {
     const Arguments a = args(json);
     EXPECT_EQ(error_of(a.string("title")), "command notify missing required key title") << json;
     EXPECT_EQ(error_of(a.u32("title")), "command notify missing required key title") << json;
@@ -39,6 +38,25 @@ TEST(ArgumentReaders, MissingAndNullRequiredMembers) {
   const Arguments raw("notify", std::string("\x01\x02", 2));
   EXPECT_TRUE(raw.is_raw());
   EXPECT_EQ(error_of(raw.boolean("x")), "command notify missing required key x");
+}
+
+// A required member sent as null is there, with a value its reader refuses;
+// an optional one sent as null is left out.
+TEST(ArgumentReaders, NullRequiredMembersGiveTheInvalidArgsText) {
+  const Arguments a = args(Json{{"title", nullptr}});
+  EXPECT_EQ(error_of(a.string("title")),
+            "invalid args `title` for command `notify`: invalid type: null, expected a string");
+  EXPECT_EQ(error_of(a.u32("title")),
+            "invalid args `title` for command `notify`: invalid type: null, expected u32");
+  EXPECT_EQ(error_of(a.boolean("title")),
+            "invalid args `title` for command `notify`: invalid type: null, expected a boolean");
+  EXPECT_EQ(error_of(a.channel("title")),
+            "invalid args `title` for command `notify`: invalid channel value `null`, expected a "
+            "string in the `__CHANNEL__:ID` format");
+  EXPECT_TRUE(a.member("title").ok());
+  EXPECT_FALSE(a.optional_string("title")->has_value());
+  EXPECT_FALSE(a.optional_u32("title")->has_value());
+  EXPECT_FALSE(a.optional_member("title").has_value());
 }
 
 TEST(ArgumentReaders, WrongTypesGiveTheInvalidArgsText) {

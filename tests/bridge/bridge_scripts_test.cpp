@@ -5,7 +5,7 @@
 #include "bridge/bridge.h"
 #include "bridge/bridge_scripts.h"
 #include "config/access_list.h"
-#include "fakes.h"
+#include "test_modules.h"
 
 namespace zentario::bridge {
 namespace {
@@ -45,9 +45,8 @@ TEST(PageScripts, BridgeGivesItsScriptsThenModuleScriptsInRegistrationOrder) {
   modules.push_back(std::move(first));
   modules.push_back(std::move(silent));
   modules.push_back(std::move(second));
-  testing::FakeDispatcher ui;
   const Bridge bridge(*config::make_access_list("app.zentario.ai"), "the-key-0123456789ab",
-                      *url::Url::parse("https://app.zentario.ai/"), ui, std::move(modules));
+                      *url::Url::parse("https://app.zentario.ai/"), std::move(modules));
 
   const auto scripts = bridge.page_scripts("main", "main");
   ASSERT_EQ(scripts.size(), 7u);

@@ -8,7 +8,8 @@
 #include "bridge/call_handler.h"
 #include "bridge/worker_pool.h"
 #include "config/access_list.h"
-#include "fakes.h"
+#include "support/fake_web_view.h"
+#include "test_modules.h"
 
 namespace zentario::bridge {
 namespace {
@@ -93,9 +94,9 @@ TEST_F(CallHandlingTest, RefusesWithTheFixedTexts) {
     EXPECT_EQ(answer->kind, Answer::Kind::Error) << c.command;
     EXPECT_EQ(answer->value, Json(c.text)) << c.command << " from " << c.page;
   }
-  // Refused commands never reached a module (batch and get_active reach the
-  // notification module, which does not handle them).
-  EXPECT_EQ(*seen_, (std::vector<std::string>{"notification|batch", "notification|get_active"}));
+  // Refused commands never reached a module's handler, nor did the commands
+  // a module does not have (batch and get_active).
+  EXPECT_TRUE(seen_->empty());
 }
 
 TEST_F(CallHandlingTest, GrantedCallsReachTheFirstModuleOfThatNameWithTheBareCommand) {
@@ -141,23 +142,6 @@ TEST_F(CallHandlingTest, ChannelFetchIsExemptFromTheAccessList) {
   EXPECT_EQ(answer->value, Json("Command plugin:__channel__|fetch|x not allowed by ACL"));
 }
 
-// A module that answers later from a worker thread.
-class SlowModule : public Module {
- public:
-  explicit SlowModule(TaskRunner& workers) : workers_(workers) {}
-  std::string_view name() const override { return "notification"; }
-  bool handle(Invocation& call) override {
-    workers_.spawn([answer = call.answer] {
-      answer.resolve("late");
-      answer.reject("a second answer is ignored");
-    });
-    return true;
-  }
-
- private:
-  TaskRunner& workers_;
-};
-
 TEST(CallHandlingWorkers, AnswerFromAWorkerArrivesExactlyOnce) {
   std::mutex mutex;
   std::condition_variable done;
@@ -165,7 +149,7 @@ TEST(CallHandlingWorkers, AnswerFromAWorkerArrivesExactlyOnce) {
   {
     WorkerPool workers(2);
     std::vector<std::unique_ptr<Module>> modules;
-    modules.push_back(std::make_unique<SlowModule>(workers));
+    modules.push_back(std::make_unique<testing::WorkerModule>(workers));
     CallHandler handler(*config::make_access_list("app.zentario.ai"), kKey,
                         OriginClassifier(address("https://app.zentario.ai/")), std::move(modules));
     for (int i = 0; i < 20; ++i) {
@@ -181,7 +165,7 @@ TEST(CallHandlingWorkers, AnswerFromAWorkerArrivesExactlyOnce) {
     done.wait(lock, [&] { return answers.size() == 20; });
   }  // the pool finishes its work before it goes
   ASSERT_EQ(answers.size(), 20u);
-  for (const auto& answer : answers) EXPECT_EQ(answer.value, Json("late"));
+  for (const auto& answer : answers) EXPECT_EQ(answer.value, Json("the answer"));
 }
 
 }  // namespace

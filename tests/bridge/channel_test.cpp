@@ -9,7 +9,7 @@
 #include "bridge/call_handler.h"
 #include "bridge/channel.h"
 #include "config/access_list.h"
-#include "fakes.h"
+#include "support/fake_web_view.h"
 
 namespace zentario::bridge {
 namespace {

@@ -21,12 +21,11 @@
 #include "bridge/scheme_transport.h"
 #include "bridge/worker_pool.h"
 #include "config/access_list.h"
-#include "fakes.h"
+#include "support/fake_web_view.h"
 
 namespace zentario::bridge {
 namespace {
 
-using testing::FakeDispatcher;
 using testing::FakeWebView;
 
 constexpr const char* kKey = "hostile-test-key-000";
@@ -39,14 +38,15 @@ class ThrowingModule : public Module {
  public:
   explicit ThrowingModule(TaskRunner* workers = nullptr) : workers_(workers) {}
   std::string_view name() const override { return "image"; }
-  bool handle(Invocation& call) override {
-    if (call.command == "rgba") {
-      spawn_answering(*workers_, call.answer, "plugin:image|rgba",
-                      [] { throw std::runtime_error("worker fault"); });
-      return true;
+  Commands commands() override {
+    Commands commands;
+    for (const char* command : {"from_bytes", "from_path", "new"}) {
+      commands.emplace(command, [](const Invocation& call) { throw_for(call.command); });
     }
-    throw_for(call.command);
-    return true;
+    commands.emplace("rgba", [this](const Invocation& call) {
+      spawn_answering(*workers_, call, [] { throw std::runtime_error("worker fault"); });
+    });
+    return commands;
   }
   static void throw_for(const std::string& command) {
     if (command == "from_bytes") throw std::bad_alloc();
@@ -73,9 +73,9 @@ TEST(ExceptionBarrier, AModuleThatThrowsFailsItsCallOnly) {
     const char* text;
   };
   const Case cases[] = {
-      {"plugin:image|from_bytes", "plugin:image|from_bytes failed: out of memory"},
-      {"plugin:image|from_path", "plugin:image|from_path failed: module fault"},
-      {"plugin:image|new", "plugin:image|new failed: unknown failure"},
+      {"plugin:image|from_bytes", "the command failed: out of memory"},
+      {"plugin:image|from_path", "the command failed: module fault"},
+      {"plugin:image|new", "the command failed"},
   };
   for (const auto& c : cases) {
     std::vector<Answer> answers;
@@ -114,7 +114,7 @@ TEST(ExceptionBarrier, WorkerTasksThatThrowAnswerTheirCall) {
     done.wait(lock, [&] { return ran; });
   }
   ASSERT_TRUE(answer.has_value());
-  EXPECT_EQ(answer->value, Json("plugin:image|rgba failed: worker fault"));
+  EXPECT_EQ(answer->value, Json("the command failed: worker fault"));
 }
 
 // A bridge whose module throws on both transports.
@@ -123,11 +123,9 @@ class BridgeBarrierTest : public ::testing::Test {
   BridgeBarrierTest() {
     std::vector<std::unique_ptr<Module>> modules;
     modules.push_back(std::make_unique<ThrowingModule>());
-    bridge_ =
-        std::make_unique<Bridge>(*config::make_access_list("app.zentario.ai"), kKey,
-                                 address("https://app.zentario.ai/"), ui_, std::move(modules));
+    bridge_ = std::make_unique<Bridge>(*config::make_access_list("app.zentario.ai"), kKey,
+                                       address("https://app.zentario.ai/"), std::move(modules));
   }
-  FakeDispatcher ui_;
   std::shared_ptr<FakeWebView> view_ = std::make_shared<FakeWebView>();
   std::unique_ptr<Bridge> bridge_;
 };
@@ -147,7 +145,7 @@ TEST_F(BridgeBarrierTest, BothTransportsAnswerTheFailure) {
                           "main"},
       [&](host::SchemeResponse r) { responses.push_back(std::move(r)); });
   ASSERT_EQ(responses.size(), 1u);
-  EXPECT_EQ(responses[0].body, R"("plugin:image|from_bytes failed: out of memory")");
+  EXPECT_EQ(responses[0].body, R"("the command failed: out of memory")");
 
   std::vector<std::string> replies;
   bridge_->handle_page_message(
@@ -155,9 +153,8 @@ TEST_F(BridgeBarrierTest, BothTransportsAnswerTheFailure) {
       R"({"cmd":"plugin:image|from_path","callback":1,"error":2,"payload":{},"__ZENTARIO_INVOKE_KEY__":")" +
           std::string(kKey) + "\"}",
       address(kApp), [&](std::string data) { replies.push_back(std::move(data)); });
-  EXPECT_EQ(replies,
-            std::vector<std::string>{
-                R"({"callback":2,"value":"plugin:image|from_path failed: module fault"})"});
+  EXPECT_EQ(replies, std::vector<std::string>{
+                         R"({"callback":2,"value":"the command failed: module fault"})"});
 }
 
 TEST_F(BridgeBarrierTest, AMessageOverTheLimitIsRefusedToItsCallAtOnce) {
@@ -263,16 +260,15 @@ TEST(DocumentGenerations, ChannelsAndParkedMessagesEndWithTheirDocument) {
 }
 
 TEST(DocumentGenerations, TheBridgeEndsChannelsWhenTheHostReportsANewDocument) {
-  FakeDispatcher ui;
-  auto seen = std::make_shared<std::vector<std::string>>();
   std::optional<Channel> kept;
   struct Keeper : Module {
     std::optional<Channel>* kept;
     std::string_view name() const override { return "event"; }
-    bool handle(Invocation& call) override {
-      *kept = *call.args.channel("handler");
-      call.answer.resolve(nullptr);
-      return true;
+    Commands commands() override {
+      return {{"listen", [this](const Invocation& call) {
+                 *kept = *call.args.channel("handler");
+                 call.answer.resolve(nullptr);
+               }}};
     }
   };
   auto keeper = std::make_unique<Keeper>();
@@ -280,7 +276,7 @@ TEST(DocumentGenerations, TheBridgeEndsChannelsWhenTheHostReportsANewDocument) {
   std::vector<std::unique_ptr<Module>> modules;
   modules.push_back(std::move(keeper));
   Bridge bridge(*config::make_access_list("app.zentario.ai"), kKey,
-                address("https://app.zentario.ai/"), ui, std::move(modules));
+                address("https://app.zentario.ai/"), std::move(modules));
   host::WebViewHooks hooks;
   bridge.install_hooks(hooks);
   auto view = std::make_shared<FakeWebView>();

@@ -3,21 +3,27 @@
 // address is the frame that really sent the message.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 #include "bridge/bridge.h"
 #include "bridge/post_message_transport.h"
 #include "bridge/scheme_transport.h"
 #include "bridge/worker_pool.h"
 #include "config/access_list.h"
-#include "fakes.h"
+#include "support/fake_web_view.h"
+#include "support/runners.h"
+#include "test_modules.h"
 
 namespace zentario::bridge {
 namespace {
 
-using testing::FakeDispatcher;
 using testing::FakeWebView;
+using testing::QueuedDispatcher;
 using testing::RecordingModule;
+using testing::WorkerModule;
 
 constexpr const char* kKey = "transport-test-key-0";
 
@@ -170,9 +176,8 @@ class BridgeTest : public ::testing::Test {
     std::vector<std::unique_ptr<Module>> modules;
     modules.push_back(std::make_unique<RecordingModule>("notification",
                                                         std::vector<std::string>{"notify"}, seen_));
-    bridge_ =
-        std::make_unique<Bridge>(*config::make_access_list("app.zentario.ai"), kKey,
-                                 address("https://app.zentario.ai/"), ui_, std::move(modules));
+    bridge_ = std::make_unique<Bridge>(*config::make_access_list("app.zentario.ai"), kKey,
+                                       address("https://app.zentario.ai/"), std::move(modules));
   }
 
   std::vector<host::SchemeResponse> serve(host::SchemeRequest request) {
@@ -182,7 +187,6 @@ class BridgeTest : public ::testing::Test {
     return responses;
   }
 
-  FakeDispatcher ui_;
   std::shared_ptr<FakeWebView> view_ = std::make_shared<FakeWebView>();
   std::shared_ptr<std::vector<std::string>> seen_;
   std::unique_ptr<Bridge> bridge_;
@@ -377,34 +381,60 @@ TEST(MessageChannelParse, ReadsHeadersAndRawPayloads) {
   EXPECT_EQ(std::get<Json>(json->arguments), Json::parse("[1,256]"));
 }
 
-TEST_F(BridgeTest, AnswersFromWorkersAreHandedToTheUserInterfaceThread) {
+// The bridge hands a worker's answer to the engine host's responder once,
+// from that worker; the host puts it on the user-interface thread.
+TEST(WorkerAnswers, ReachTheSchemeResponderOnceFromTheWorker) {
   WorkerPool workers(2);
   std::vector<std::unique_ptr<Module>> modules;
-  class Deferred : public Module {
-   public:
-    explicit Deferred(TaskRunner& w) : workers_(w) {}
-    std::string_view name() const override { return "notification"; }
-    bool handle(Invocation& call) override {
-      workers_.spawn([answer = call.answer] { answer.resolve(1); });
-      return true;
-    }
-    TaskRunner& workers_;
-  };
-  modules.push_back(std::make_unique<Deferred>(workers));
+  modules.push_back(std::make_unique<WorkerModule>(workers));
   Bridge bridge(*config::make_access_list("app.zentario.ai"), kKey,
-                address("https://app.zentario.ai/"), ui_, std::move(modules));
+                address("https://app.zentario.ai/"), std::move(modules));
 
   std::mutex mutex;
+  std::condition_variable answered;
   std::vector<host::SchemeResponse> responses;
-  bridge.handle_scheme_request(view_, post(), [&](host::SchemeResponse r) {
-    std::lock_guard lock(mutex);
-    responses.push_back(std::move(r));
-  });
-  // The answer waits for the user-interface thread's turn.
-  while (ui_.run_all() == 0) std::this_thread::yield();
-  std::lock_guard lock(mutex);
+  std::thread::id answered_on;
+  bridge.handle_scheme_request(std::make_shared<FakeWebView>(), post(),
+                               [&](host::SchemeResponse r) {
+                                 std::lock_guard lock(mutex);
+                                 responses.push_back(std::move(r));
+                                 answered_on = std::this_thread::get_id();
+                                 answered.notify_all();
+                               });
+  std::unique_lock lock(mutex);
+  answered.wait(lock, [&] { return !responses.empty(); });
   ASSERT_EQ(responses.size(), 1u);
-  EXPECT_EQ(responses[0].body, "1");
+  EXPECT_EQ(responses[0].body, R"("the answer")");
+  EXPECT_NE(answered_on, std::this_thread::get_id());
+}
+
+// On the message channel the answer goes through the view's script runs,
+// which post to the user-interface thread themselves: posted once, and in the
+// order the worker gave it, before a channel message the worker sends after
+// it. (Posted twice before, the message overtook the answer.)
+TEST(WorkerAnswers, OnTheMessageChannelArePostedOnceAndKeepTheirOrder) {
+  QueuedDispatcher ui;
+  auto view = std::make_shared<FakeWebView>("main", "main", &ui);
+  {
+    WorkerPool workers(1);
+    std::vector<std::unique_ptr<Module>> modules;
+    modules.push_back(std::make_unique<WorkerModule>(workers));
+    Bridge bridge(*config::make_access_list("app.zentario.ai"), kKey,
+                  address("https://app.zentario.ai/"), std::move(modules));
+    bridge.handle_page_message(view,
+                               R"({"cmd":"plugin:notification|notify","callback":11,"error":22,)"
+                               R"("payload":{"onMessage":"__CHANNEL__:5"},)"
+                               R"("__ZENTARIO_INVOKE_KEY__":")" +
+                                   std::string(kKey) + R"("})",
+                               address("https://app.zentario.ai/"));
+  }  // the pool has finished the task when it goes
+  const std::size_t posts = ui.run_all();
+
+  const auto scripts = view->scripts();
+  ASSERT_EQ(scripts.size(), 2u);
+  EXPECT_NE(scripts[0].find("the answer"), std::string::npos) << scripts[0];
+  EXPECT_NE(scripts[1].find("the message after it"), std::string::npos) << scripts[1];
+  EXPECT_EQ(posts, 2u) << "one post for the answer, one for the message";
 }
 
 }  // namespace

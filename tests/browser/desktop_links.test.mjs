@@ -22,6 +22,7 @@ before(async () => {
     <a id="other-blank" href="${otherOrigin}/elsewhere" target="_blank">other blank</a>
     <a id="other-span" href="${otherOrigin}/inner"><span id="inner">inner</span></a>
     <a id="other-stopped" href="${otherOrigin}/stopped" onclick="event.stopPropagation()">stopped</a>
+    <a id="other-handled" href="${otherOrigin}/handled">handled by the page</a>
     <a id="mailto" href="mailto:someone@example.org?subject=Hi there">mail</a>
     <a id="tel" href="tel:+1-555-0100">tel</a>
     <a id="js" href="javascript:window.__ran = true">js</a>
@@ -51,6 +52,10 @@ before(async () => {
       const root = document.getElementById("shadow-host").attachShadow({ mode: "open" });
       root.innerHTML = '<a id="shadow-blank" href="/next" target="_blank">shadow</a>';
       window.pageMarker = "still here";
+      // A page that handles a link's clicks itself, before anything else.
+      window.addEventListener("click", (event) => {
+        if (event.target.id === "other-handled") event.preventDefault();
+      }, true);
     </script>`;
   pages["/next"] = "<!doctype html><p>next</p>";
   pages["/dir/open"] = `<!doctype html><head><base href="/elsewhere/"></head>
@@ -176,6 +181,7 @@ describe("link clicks", () => {
     { name: "other origin, _blank", selector: "#other-blank", external: (o, p) => `${p}/elsewhere` },
     { name: "other origin, the page stops propagation at the link", selector: "#other-stopped",
       external: (o, p) => `${p}/stopped` },
+    { name: "other origin, the page cancels the click itself", selector: "#other-handled" },
     { name: "element inside a link", selector: "#inner", external: (o, p) => `${p}/inner` },
     { name: "mailto", selector: "#mailto", external: () => "mailto:someone@example.org?subject=Hi%20there" },
     { name: "tel", selector: "#tel", external: () => "tel:+1-555-0100" },
@@ -209,6 +215,8 @@ describe("link clicks", () => {
     { name: "Shift, same origin", selector: "#same", modifiers: ["Shift"], external: (o) => `${o}/next` },
     { name: "Meta, same origin", selector: "#same", modifiers: ["Meta"], external: (o) => `${o}/next` },
     { name: "Alt, same origin", selector: "#same", modifiers: ["Alt"] },
+    { name: "Alt, other origin", selector: "#other", modifiers: ["Alt"],
+      external: (o, p) => `${p}/elsewhere?x=1` },
     { name: "Ctrl, other origin", selector: "#other", modifiers: ["Control"],
       external: (o, p) => `${p}/elsewhere?x=1` },
     { name: "Ctrl, download", selector: "#download", modifiers: ["Control"] },

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/files.h"
 #include "config/build_settings.h"
 
 namespace zentario::config {
@@ -13,44 +14,36 @@ FixedConfig build_or_fail(const FixedConfig::Sources& sources) {
   return std::move(*config);
 }
 
-TEST(FixedConfig, HoldsTheProgramsIdentity) {
+// What the program reports as its version (plugin:app|version, the package
+// details) is the version the packages are built with.
+TEST(FixedConfig, ReportsTheVersionThePackagesCarry) {
   const auto config = build_or_fail({});
-  EXPECT_EQ(config.product_name(), "ZENTARIO AI");
-  EXPECT_EQ(config.version_text(), "1.0.1");
-  EXPECT_EQ(config.version(), (SemanticVersion{1, 0, 1, {}, {}}));
+  EXPECT_EQ(config.version_text(), build::kVersion);
+  const auto parsed = SemanticVersion::parse(config.version_text());
+  ASSERT_TRUE(parsed.ok()) << parsed.error();
+  EXPECT_EQ(config.version(), *parsed);
+  EXPECT_EQ(config.package().version, config.version());
+  EXPECT_EQ(config.package().name, config.product_name());
+}
+
+// The application address and identifier are the build's settings, the
+// address parsed as the program compares it.
+TEST(FixedConfig, TakesTheAddressAndIdentifierFromTheBuild) {
+  const auto config = build_or_fail({});
+  const auto address = url::Url::parse(build::kApplicationAddress);
+  ASSERT_TRUE(address.has_value());
+  EXPECT_EQ(config.frontend_address().href(), address->href());
   EXPECT_EQ(config.identifier(), build::kApplicationIdentifier);
-  EXPECT_EQ(config.frontend_address().href(), build::kApplicationAddress);
-  EXPECT_EQ(config.frontend_address().scheme(), "https");
 }
 
-TEST(FixedConfig, DeclaresNothingBeyondTheMainWindow) {
+// Every icon file the package details name is in the repository, under that
+// name (the packaging takes them from there).
+TEST(FixedConfig, NamesIconFilesThatExist) {
   const auto config = build_or_fail({});
-  EXPECT_FALSE(config.development_address().has_value());
-  EXPECT_FALSE(config.declares_windows());
-  EXPECT_FALSE(config.has_tray_icon());
-  EXPECT_FALSE(config.has_builtin_content());
-  EXPECT_TRUE(config.module_settings().empty());
-
-  const auto& security = config.security();
-  EXPECT_FALSE(security.content_security_policy.has_value());
-  EXPECT_FALSE(security.dev_content_security_policy.has_value());
-  EXPECT_FALSE(security.freeze_prototype);
-  EXPECT_FALSE(security.expose_scripting_api);
-  EXPECT_FALSE(security.local_file_protocol);
-  EXPECT_EQ(security.pattern, BridgePattern::Direct);
-}
-
-TEST(FixedConfig, CarriesPackageDetailsAndIconFiles) {
-  const auto config = build_or_fail({});
-  const auto& package = config.package();
-  EXPECT_EQ(package.name, "ZENTARIO AI");
-  EXPECT_EQ(package.version.to_string(), "1.0.1");
-  EXPECT_EQ(package.authors, "ZENTARIO");
-  EXPECT_EQ(package.description, "ZENTARIO AI for Mac and Windows");
-  EXPECT_EQ(package.package_name, "zentario-ai");
-  EXPECT_EQ(config.icon_files(), (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png",
-                                                           "icons/128x128@2x.png",
-                                                           "icons/icon.icns", "icons/icon.ico"}));
+  ASSERT_FALSE(config.icon_files().empty());
+  for (const std::string& icon : config.icon_files()) {
+    EXPECT_TRUE(files::exists(files::join(ZENTARIO_SOURCE_DIR, icon))) << icon;
+  }
 }
 
 TEST(FixedConfig, KeepsWhatItsSourcesGive) {

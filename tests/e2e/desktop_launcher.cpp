@@ -24,6 +24,10 @@
 #include <cstring>
 #include <string>
 
+#include "base/linux/glib_ptr.h"
+
+namespace glib = zentario::glib;
+
 namespace {
 
 struct Helper {
@@ -86,26 +90,24 @@ std::string wayland_token(const Helper& helper) {
 #endif
 
 std::string x11_token(const Helper& helper) {
-  GdkAppLaunchContext* context = gdk_display_get_app_launch_context(helper.display);
-  GAppInfo* info = g_app_info_create_from_commandline(
-      "true", "activation-token-test", G_APP_INFO_CREATE_SUPPORTS_STARTUP_NOTIFICATION, nullptr);
-  gchar* id =
-      g_app_launch_context_get_startup_notify_id(G_APP_LAUNCH_CONTEXT(context), info, nullptr);
-  std::string token = id != nullptr ? id : "";
-  g_free(id);
-  g_object_unref(info);
-  g_object_unref(context);
-  return token;
+  const auto context = glib::adopt(gdk_display_get_app_launch_context(helper.display));
+  const auto info = glib::adopt(g_app_info_create_from_commandline(
+      "true", "activation-token-test", G_APP_INFO_CREATE_SUPPORTS_STARTUP_NOTIFICATION, nullptr));
+  const glib::CharsPtr id(g_app_launch_context_get_startup_notify_id(
+      G_APP_LAUNCH_CONTEXT(context.get()), info.get(), nullptr));
+  return id ? id.get() : "";
 }
 
 gboolean on_input(GIOChannel* channel, GIOCondition, gpointer data) {
   const auto* helper = static_cast<Helper*>(data);
-  gchar* line = nullptr;
-  if (g_io_channel_read_line(channel, &line, nullptr, nullptr, nullptr) != G_IO_STATUS_NORMAL) {
+  gchar* raw = nullptr;
+  const bool got =
+      g_io_channel_read_line(channel, &raw, nullptr, nullptr, nullptr) == G_IO_STATUS_NORMAL;
+  const glib::CharsPtr line(raw);
+  if (!got) {
     gtk_main_quit();
     return G_SOURCE_REMOVE;
   }
-  g_free(line);
   std::string token;
 #ifdef GDK_WINDOWING_WAYLAND
   if (GDK_IS_WAYLAND_DISPLAY(helper->display)) token = wayland_token(*helper);
@@ -123,33 +125,32 @@ struct Launch {
 
 void on_launched(GObject* info, GAsyncResult* result, gpointer data) {
   auto* launch = static_cast<Launch*>(data);
-  GError* error = nullptr;
-  if (g_app_info_launch_uris_finish(G_APP_INFO(info), result, &error)) {
+  GError* failure = nullptr;
+  const bool launched = g_app_info_launch_uris_finish(G_APP_INFO(info), result, &failure);
+  const glib::ErrorPtr error(failure);
+  if (launched) {
     std::printf("launched\n");
     launch->status = 0;
   } else {
     std::printf("%s\n", error->message);
-    g_error_free(error);
   }
   std::fflush(stdout);
   g_main_loop_quit(launch->loop);
 }
 
 int launch_entry(GdkDisplay* display, const char* desktop_id) {
-  GDesktopAppInfo* info = g_desktop_app_info_new(desktop_id);
-  if (info == nullptr) {
+  const auto info = glib::adopt(g_desktop_app_info_new(desktop_id));
+  if (!info) {
     std::printf("no desktop entry %s\n", desktop_id);
     return 1;
   }
-  GdkAppLaunchContext* context = gdk_display_get_app_launch_context(display);
+  const auto context = glib::adopt(gdk_display_get_app_launch_context(display));
+  const glib::MainLoopPtr loop(g_main_loop_new(nullptr, FALSE));
   Launch launch;
-  launch.loop = g_main_loop_new(nullptr, FALSE);
-  g_app_info_launch_uris_async(G_APP_INFO(info), nullptr, G_APP_LAUNCH_CONTEXT(context), nullptr,
-                               on_launched, &launch);
-  g_main_loop_run(launch.loop);
-  g_main_loop_unref(launch.loop);
-  g_object_unref(context);
-  g_object_unref(info);
+  launch.loop = loop.get();
+  g_app_info_launch_uris_async(G_APP_INFO(info.get()), nullptr, G_APP_LAUNCH_CONTEXT(context.get()),
+                               nullptr, on_launched, &launch);
+  g_main_loop_run(loop.get());
   return launch.status;
 }
 
@@ -169,10 +170,9 @@ int main(int argc, char** argv) {
   }
   std::printf("ready\n");
   std::fflush(stdout);
-  GIOChannel* input = g_io_channel_unix_new(0);
-  g_io_add_watch(input, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), on_input,
+  const glib::Owned<GIOChannel, g_io_channel_unref> input(g_io_channel_unix_new(0));
+  g_io_add_watch(input.get(), static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), on_input,
                  &helper);
   gtk_main();
-  g_io_channel_unref(input);
   return 0;
 }

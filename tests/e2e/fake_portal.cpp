@@ -16,6 +16,10 @@
 #include <cstring>
 #include <string>
 
+#include "base/linux/glib_ptr.h"
+
+using namespace zentario;
+
 namespace {
 
 constexpr const char* kIntrospection = R"(
@@ -43,8 +47,8 @@ constexpr char kPath[] = "/org/freedesktop/portal/desktop";
 constexpr char kInterface[] = "org.freedesktop.portal.Settings";
 
 struct Portal {
-  GDBusConnection* connection = nullptr;
-  GMainLoop* loop = nullptr;
+  glib::ObjectPtr<GDBusConnection> connection;
+  glib::MainLoopPtr loop;
   guint32 color_scheme = 0;
   bool read_only = false;
   bool appearance = true;
@@ -102,24 +106,26 @@ GVariant* on_property(GDBusConnection*, const gchar*, const gchar*, const gchar*
 gboolean on_input(GIOChannel* channel, GIOCondition, gpointer data) {
   auto& portal = *static_cast<Portal*>(data);
   gchar* raw = nullptr;
-  if (g_io_channel_read_line(channel, &raw, nullptr, nullptr, nullptr) != G_IO_STATUS_NORMAL) {
-    g_main_loop_quit(portal.loop);
+  const bool got =
+      g_io_channel_read_line(channel, &raw, nullptr, nullptr, nullptr) == G_IO_STATUS_NORMAL;
+  const glib::CharsPtr read(raw);
+  if (!got) {
+    g_main_loop_quit(portal.loop.get());
     return G_SOURCE_REMOVE;
   }
-  std::string line(raw);
-  g_free(raw);
+  std::string line(read.get());
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
   if (line.rfind("set ", 0) == 0) {
     portal.color_scheme = static_cast<guint32>(std::strtoul(line.c_str() + 4, nullptr, 10));
     g_dbus_connection_emit_signal(
-        portal.connection, nullptr, kPath, kInterface, "SettingChanged",
+        portal.connection.get(), nullptr, kPath, kInterface, "SettingChanged",
         g_variant_new("(ssv)", "org.freedesktop.appearance", "color-scheme",
                       g_variant_new_uint32(portal.color_scheme)),
         nullptr);
-    g_dbus_connection_flush_sync(portal.connection, nullptr, nullptr);
+    g_dbus_connection_flush_sync(portal.connection.get(), nullptr, nullptr);
     say("done");
   } else if (line == "quit") {
-    g_main_loop_quit(portal.loop);
+    g_main_loop_quit(portal.loop.get());
   }
   return G_SOURCE_CONTINUE;
 }
@@ -137,31 +143,29 @@ int main(int argc, char** argv) {
       portal.appearance = false;
     }
   }
-  GError* error = nullptr;
-  portal.connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-  if (portal.connection == nullptr) {
+  GError* failure = nullptr;
+  portal.connection = glib::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &failure));
+  const glib::ErrorPtr error(failure);
+  if (!portal.connection) {
     std::fprintf(stderr, "fake_portal: %s\n", error->message);
     return 1;
   }
-  GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
+  const glib::Owned<GDBusNodeInfo, g_dbus_node_info_unref> node(
+      g_dbus_node_info_new_for_xml(kIntrospection, nullptr));
   static const GDBusInterfaceVTable vtable = {on_method, on_property, nullptr, {}};
-  g_dbus_connection_register_object(portal.connection, kPath, node->interfaces[0], &vtable, &portal,
-                                    nullptr, nullptr);
-  portal.loop = g_main_loop_new(nullptr, FALSE);
+  g_dbus_connection_register_object(portal.connection.get(), kPath, node->interfaces[0], &vtable,
+                                    &portal, nullptr, nullptr);
+  portal.loop.reset(g_main_loop_new(nullptr, FALSE));
   g_bus_own_name_on_connection(
-      portal.connection, "org.freedesktop.portal.Desktop", G_BUS_NAME_OWNER_FLAGS_NONE,
+      portal.connection.get(), "org.freedesktop.portal.Desktop", G_BUS_NAME_OWNER_FLAGS_NONE,
       +[](GDBusConnection*, const gchar*, gpointer) { say("ready"); },
       +[](GDBusConnection*, const gchar*, gpointer loop) {
         std::fprintf(stderr, "fake_portal: lost the name\n");
         g_main_loop_quit(static_cast<GMainLoop*>(loop));
       },
-      portal.loop, nullptr);
-  GIOChannel* input = g_io_channel_unix_new(0);
-  g_io_add_watch(input, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP), on_input, &portal);
-  g_main_loop_run(portal.loop);
-  g_io_channel_unref(input);
-  g_main_loop_unref(portal.loop);
-  g_dbus_node_info_unref(node);
-  g_object_unref(portal.connection);
+      portal.loop.get(), nullptr);
+  const glib::Owned<GIOChannel, g_io_channel_unref> input(g_io_channel_unix_new(0));
+  g_io_add_watch(input.get(), static_cast<GIOCondition>(G_IO_IN | G_IO_HUP), on_input, &portal);
+  g_main_loop_run(portal.loop.get());
   return 0;
 }

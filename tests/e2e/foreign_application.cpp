@@ -5,6 +5,10 @@
 
 #include <cstdio>
 
+#include "base/linux/glib_ptr.h"
+
+namespace glib = zentario::glib;
+
 namespace {
 
 void on_activate(GApplication*, gpointer) {
@@ -24,22 +28,20 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: foreign_application <application identifier>\n");
     return 2;
   }
-  GApplication* application = g_application_new(argv[1], G_APPLICATION_DEFAULT_FLAGS);
+  const auto owned = glib::adopt(g_application_new(argv[1], G_APPLICATION_DEFAULT_FLAGS));
+  GApplication* application = owned.get();
   g_signal_connect(application, "activate", G_CALLBACK(on_activate), nullptr);
-  GError* error = nullptr;
-  if (!g_application_register(application, nullptr, &error) ||
+  if (!g_application_register(application, nullptr, nullptr) ||
       g_application_get_is_remote(application)) {
     std::fprintf(stderr, "foreign_application: could not own %s\n", argv[1]);
     return 1;
   }
   std::printf("ready\n");
   std::fflush(stdout);
-  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
-  GIOChannel* input = g_io_channel_unix_new(0);
-  g_io_add_watch(input, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), on_input, loop);
-  g_main_loop_run(loop);
-  g_io_channel_unref(input);
-  g_main_loop_unref(loop);
-  g_object_unref(application);
+  const glib::MainLoopPtr loop(g_main_loop_new(nullptr, FALSE));
+  const glib::Owned<GIOChannel, g_io_channel_unref> input(g_io_channel_unix_new(0));
+  g_io_add_watch(input.get(), static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), on_input,
+                 loop.get());
+  g_main_loop_run(loop.get());
   return 0;
 }

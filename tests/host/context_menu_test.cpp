@@ -16,6 +16,7 @@
 
 #include "host/engine_host.h"
 #include "host/linux/native_window.h"
+#include "support/pump_until.h"
 #include "test_server.h"
 #include "x11_window.h"
 
@@ -26,14 +27,8 @@ namespace {
 
 constexpr char kApp[] = "app.localhost";
 
-bool pump_until(const std::function<bool()>& done, int seconds = 60) {
-  const gint64 end = g_get_monotonic_time() + gint64{seconds} * G_USEC_PER_SEC;
-  while (!done()) {
-    if (g_get_monotonic_time() > end) return false;
-    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(2000);
-  }
-  return true;
-}
+namespace glib = zentario::glib;
+using zentario::testing::pump_until;
 
 struct Item {
   WebKitContextMenuAction action;
@@ -143,15 +138,14 @@ class ContextMenuTest : public ::testing::Test {
 
   // The shown menu, if any.
   static GtkMenu* shown_menu() {
-    GList* toplevels = gtk_window_list_toplevels();
+    const glib::Owned<GList, g_list_free> toplevels(gtk_window_list_toplevels());
     GtkMenu* found = nullptr;
-    for (GList* entry = toplevels; entry != nullptr; entry = entry->next) {
+    for (GList* entry = toplevels.get(); entry != nullptr; entry = entry->next) {
       GtkWidget* toplevel = GTK_WIDGET(entry->data);
       GtkWidget* child = GTK_IS_BIN(toplevel) ? gtk_bin_get_child(GTK_BIN(toplevel)) : nullptr;
       if (gtk_widget_get_mapped(toplevel) && child != nullptr && GTK_IS_MENU(child))
         found = GTK_MENU(child);
     }
-    g_list_free(toplevels);
     return found;
   }
 
@@ -174,9 +168,9 @@ class ContextMenuTest : public ::testing::Test {
   bool pick(const std::string& label, GtkMenu* menu = nullptr) {
     if (menu == nullptr) menu = shown_menu();
     if (menu == nullptr) return false;
-    GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
+    const glib::Owned<GList, g_list_free> children(gtk_container_get_children(GTK_CONTAINER(menu)));
     bool picked = false;
-    for (GList* entry = children; entry != nullptr && !picked; entry = entry->next) {
+    for (GList* entry = children.get(); entry != nullptr && !picked; entry = entry->next) {
       if (!GTK_IS_MENU_ITEM(entry->data)) continue;
       GtkMenuItem* item = GTK_MENU_ITEM(entry->data);
       const char* text = gtk_menu_item_get_label(item);
@@ -188,22 +182,20 @@ class ContextMenuTest : public ::testing::Test {
         picked = pick(label, GTK_MENU(submenu));
       }
     }
-    g_list_free(children);
     return picked;
   }
 
   bool sensitive(const std::string& label) {
     GtkMenu* menu = shown_menu();
-    GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
+    const glib::Owned<GList, g_list_free> children(gtk_container_get_children(GTK_CONTAINER(menu)));
     bool found = false;
-    for (GList* entry = children; entry != nullptr; entry = entry->next) {
+    for (GList* entry = children.get(); entry != nullptr; entry = entry->next) {
       const char* text = GTK_IS_MENU_ITEM(entry->data)
                              ? gtk_menu_item_get_label(GTK_MENU_ITEM(entry->data))
                              : nullptr;
       if (text != nullptr && label == text)
         found = gtk_widget_is_sensitive(GTK_WIDGET(entry->data));
     }
-    g_list_free(children);
     return found;
   }
 
@@ -250,13 +242,12 @@ class ContextMenuTest : public ::testing::Test {
   // A visible dialog of the given type among the toplevels.
   template <typename Check>
   static GtkWidget* dialog_where(Check check) {
-    GList* toplevels = gtk_window_list_toplevels();
+    const glib::Owned<GList, g_list_free> toplevels(gtk_window_list_toplevels());
     GtkWidget* found = nullptr;
-    for (GList* entry = toplevels; entry != nullptr; entry = entry->next) {
+    for (GList* entry = toplevels.get(); entry != nullptr; entry = entry->next) {
       if (gtk_widget_get_visible(GTK_WIDGET(entry->data)) && check(entry->data))
         found = GTK_WIDGET(entry->data);
     }
-    g_list_free(toplevels);
     return found;
   }
 

@@ -2,10 +2,12 @@
 
 #include <optional>
 
+#include "base/linux/glib_ptr.h"
 #include "host/linux/load_recovery.h"
 
 namespace {
 
+namespace glib = zentario::glib;
 using zentario::host::LoadFailure;
 using zentario::host::linux::classify_load_error;
 
@@ -42,10 +44,9 @@ TEST(LoadErrorClassification, EngineErrorsBecomeReasonsOrAreLeftAlone) {
       {WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_NETWORK, true, std::nullopt},
   };
   for (const auto& c : cases) {
-    GError* error = g_error_new_literal(c.domain, c.code, "text");
+    const glib::ErrorPtr error(g_error_new_literal(c.domain, c.code, "text"));
     EXPECT_EQ(classify_load_error(*error, c.online), c.expected)
         << g_quark_to_string(c.domain) << " " << c.code << (c.online ? " online" : " offline");
-    g_error_free(error);
   }
 }
 

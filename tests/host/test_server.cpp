@@ -3,42 +3,44 @@
 #include <algorithm>
 #include <stdexcept>
 
-TestServer::TestServer() : server_(soup_server_new(nullptr, nullptr)) { listen(false); }
+namespace glib = zentario::glib;
+
+namespace {
+
+void free_uris(GSList* uris) {
+  g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+}
+
+}  // namespace
+
+TestServer::TestServer() : server_(glib::adopt(soup_server_new(nullptr, nullptr))) {
+  listen(false);
+}
 
 TestServer::TestServer(const std::string& certificate_file, const std::string& key_file) {
-  GError* error = nullptr;
-  GTlsCertificate* certificate =
-      g_tls_certificate_new_from_files(certificate_file.c_str(), key_file.c_str(), &error);
-  if (certificate == nullptr) {
-    std::string text = error->message;
-    g_error_free(error);
-    throw std::runtime_error("certificate: " + text);
-  }
-  server_ = soup_server_new("tls-certificate", certificate, nullptr);
-  g_object_unref(certificate);
+  GError* failure = nullptr;
+  const auto certificate = glib::adopt(
+      g_tls_certificate_new_from_files(certificate_file.c_str(), key_file.c_str(), &failure));
+  const glib::ErrorPtr error(failure);
+  if (!certificate) throw std::runtime_error(std::string("certificate: ") + error->message);
+  server_ = glib::adopt(soup_server_new("tls-certificate", certificate.get(), nullptr));
   scheme_ = "https";
   listen(true);
 }
 
 void TestServer::listen(bool tls) {
-  soup_server_add_handler(server_, nullptr, handle, this, nullptr);
-  GError* error = nullptr;
+  soup_server_add_handler(server_.get(), nullptr, handle, this, nullptr);
+  GError* failure = nullptr;
   const int options = SOUP_SERVER_LISTEN_IPV4_ONLY | (tls ? SOUP_SERVER_LISTEN_HTTPS : 0);
-  if (!soup_server_listen_local(server_, 0, static_cast<SoupServerListenOptions>(options),
-                                &error)) {
-    std::string text = error->message;
-    g_error_free(error);
-    throw std::runtime_error("cannot listen: " + text);
-  }
-  GSList* uris = soup_server_get_uris(server_);
+  const bool listening = soup_server_listen_local(
+      server_.get(), 0, static_cast<SoupServerListenOptions>(options), &failure);
+  const glib::ErrorPtr error(failure);
+  if (!listening) throw std::runtime_error(std::string("cannot listen: ") + error->message);
+  const glib::Owned<GSList, free_uris> uris(soup_server_get_uris(server_.get()));
   port_ = g_uri_get_port(static_cast<GUri*>(uris->data));
-  g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
 }
 
-TestServer::~TestServer() {
-  soup_server_disconnect(server_);
-  g_object_unref(server_);
-}
+TestServer::~TestServer() { soup_server_disconnect(server_.get()); }
 
 std::string TestServer::origin(const std::string& host) const {
   return scheme_ + "://" + host + ":" + std::to_string(port_);

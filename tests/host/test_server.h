@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/linux/glib_ptr.h"
+
 class TestServer {
  public:
   TestServer();
@@ -34,7 +36,7 @@ class TestServer {
 
   void listen(bool tls);
 
-  SoupServer* server_;
+  zentario::glib::ObjectPtr<SoupServer> server_;
   std::string scheme_ = "http";
   int port_ = 0;
   std::map<std::string, std::string> pages_;

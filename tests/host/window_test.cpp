@@ -13,11 +13,14 @@
 #include <thread>
 #include <vector>
 
+#include "base/linux/glib_ptr.h"
 #include "host/engine_host.h"
 #include "host/linux/native_window.h"
+#include "support/pump_until.h"
 #include "test_server.h"
 #include "x11_window.h"
 
+namespace glib = zentario::glib;
 namespace host = zentario::host;
 namespace url = zentario::url;
 
@@ -26,16 +29,7 @@ namespace {
 constexpr char kApp[] = "app.localhost";
 constexpr char kOther[] = "other.localhost";
 
-// Runs the main loop until `done` or a generous limit, which only guards
-// against hanging: nothing here measures time.
-bool pump_until(const std::function<bool()>& done, int seconds = 30) {
-  const gint64 end = g_get_monotonic_time() + gint64{seconds} * G_USEC_PER_SEC;
-  while (!done()) {
-    if (g_get_monotonic_time() > end) return false;
-    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(2000);
-  }
-  return true;
-}
+using zentario::testing::pump_until;
 
 // Runs the main loop until it has run everything that was ready: an idle
 // callback added now runs only after the sources of higher priority and the
@@ -67,16 +61,15 @@ std::string application_identifier() {
 }
 
 GtkWindow* only_toplevel(int* count = nullptr) {
-  GList* toplevels = gtk_window_list_toplevels();
+  const glib::Owned<GList, g_list_free> toplevels(gtk_window_list_toplevels());
   GtkWindow* found = nullptr;
   int windows = 0;
-  for (GList* item = toplevels; item != nullptr; item = item->next) {
+  for (GList* item = toplevels.get(); item != nullptr; item = item->next) {
     if (gtk_widget_get_visible(GTK_WIDGET(item->data))) {
       found = GTK_WINDOW(item->data);
       ++windows;
     }
   }
-  g_list_free(toplevels);
   if (count != nullptr) *count = windows;
   return found;
 }
@@ -695,10 +688,9 @@ TEST(ProfileTest, ACookieSurvivesARestart) {
     EXPECT_TRUE(g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr,
                              G_SPAWN_STDERR_TO_DEV_NULL, nullptr, nullptr, &out, nullptr, &status,
                              nullptr));
+    const glib::CharsPtr owned(out);
     EXPECT_TRUE(g_spawn_check_wait_status(status, nullptr)) << stage;
-    std::string text = out ? out : "";
-    g_free(out);
-    return text;
+    return std::string(owned ? owned.get() : "");
   };
   EXPECT_EQ(run("set"), "set\n");
   EXPECT_EQ(run("get"), "cookie session=kept\n");
@@ -719,8 +711,10 @@ TEST(TrustedCertificateTest, TrustsTheCertificateForItsHostOnly) {
       key + " -out " + certificate;
   gint status = 0;
   gchar* diagnostics = nullptr;  // openssl's progress dots
-  ASSERT_TRUE(g_spawn_command_line_sync(command.c_str(), nullptr, &diagnostics, &status, nullptr));
-  g_free(diagnostics);
+  const bool ran =
+      g_spawn_command_line_sync(command.c_str(), nullptr, &diagnostics, &status, nullptr);
+  const glib::CharsPtr ignored(diagnostics);
+  ASSERT_TRUE(ran);
   ASSERT_TRUE(g_spawn_check_wait_status(status, nullptr));
 
   TestServer server(certificate, key);

@@ -12,7 +12,9 @@
 #include <cstdlib>
 #include <stdexcept>
 
-namespace zentario::notifications::testing {
+#include "base/linux/glib_ptr.h"
+
+namespace zentario::testing {
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv) {
   int to_child[2];
@@ -138,32 +140,30 @@ std::optional<ReceivedNotification> FakeNotificationServer::next_notification() 
   ReceivedNotification received;
   const auto space = line.find(' ', 7);
   received.id = static_cast<unsigned>(std::stoul(line.substr(7, space - 7)));
-  GVariant* arguments = g_variant_parse(G_VARIANT_TYPE("(susssasa{sv}i)"), line.c_str() + space + 1,
-                                        nullptr, nullptr, nullptr);
+  const glib::VariantPtr arguments(g_variant_parse(
+      G_VARIANT_TYPE("(susssasa{sv}i)"), line.c_str() + space + 1, nullptr, nullptr, nullptr));
   if (!arguments) throw std::runtime_error("unreadable Notify arguments: " + line);
   const gchar *app_name, *app_icon, *summary, *body;
-  GVariantIter* actions = nullptr;
-  GVariant* hints = nullptr;
-  g_variant_get(arguments, "(&su&s&s&sas@a{sv}i)", &app_name, &received.replaces_id, &app_icon,
-                &summary, &body, &actions, &hints, &received.expire_timeout);
+  GVariantIter* action_iter = nullptr;
+  GVariant* hints_value = nullptr;
+  g_variant_get(arguments.get(), "(&su&s&s&sas@a{sv}i)", &app_name, &received.replaces_id,
+                &app_icon, &summary, &body, &action_iter, &hints_value, &received.expire_timeout);
+  const glib::Owned<GVariantIter, g_variant_iter_free> actions(action_iter);
+  const glib::VariantPtr hints_owned(hints_value);
+  GVariant* hints = hints_owned.get();
   received.app_name = app_name;
   received.app_icon = app_icon;
   received.summary = summary;
   received.body = body;
   const gchar* action = nullptr;
-  while (g_variant_iter_loop(actions, "&s", &action)) received.actions.push_back(action);
-  g_variant_iter_free(actions);
-  gchar* hints_text = g_variant_print(hints, FALSE);
-  received.hints = hints_text;
-  g_free(hints_text);
+  while (g_variant_iter_loop(actions.get(), "&s", &action)) received.actions.push_back(action);
+  received.hints = glib::CharsPtr(g_variant_print(hints, FALSE)).get();
   received.desktop_entry = string_hint(hints, "desktop-entry");
   received.sound_name = string_hint(hints, "sound-name");
   gboolean suppress = FALSE;
   if (g_variant_lookup(hints, "suppress-sound", "b", &suppress)) {
     received.suppress_sound = suppress != FALSE;
   }
-  g_variant_unref(hints);
-  g_variant_unref(arguments);
   return received;
 }
 
@@ -189,4 +189,4 @@ void FakeNotificationServer::close(unsigned id, unsigned reason) {
   command("close " + std::to_string(id) + " " + std::to_string(reason));
 }
 
-}  // namespace zentario::notifications::testing
+}  // namespace zentario::testing

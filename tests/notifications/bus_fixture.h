@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zentario::notifications::testing {
+namespace zentario::testing {
 
 class ChildProcess {
  public:
@@ -85,4 +85,4 @@ class FakeNotificationServer {
   int capability_requests_ = 0;
 };
 
-}  // namespace zentario::notifications::testing
+}  // namespace zentario::testing

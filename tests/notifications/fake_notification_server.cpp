@@ -24,6 +24,10 @@
 #include <string>
 #include <vector>
 
+#include "base/linux/glib_ptr.h"
+
+using namespace zentario;
+
 namespace {
 
 constexpr const char* kIntrospection = R"(
@@ -49,19 +53,19 @@ constexpr const char* kIntrospection = R"(
 </node>)";
 
 struct Server {
-  GDBusConnection* connection = nullptr;
-  GMainLoop* loop = nullptr;
+  glib::ObjectPtr<GDBusConnection> connection;
+  glib::MainLoopPtr loop;
   bool refuse = false;
   bool hang = false;
   bool markup = false;
   guint32 next_id = 1;
-  std::vector<GDBusMethodInvocation*> unanswered;  // --hang: held until the end
+  std::vector<glib::ObjectPtr<GDBusMethodInvocation>> unanswered;  // --hang: held until the end
 };
 
 void emit(Server& server, const char* signal, GVariant* parameters) {
-  g_dbus_connection_emit_signal(server.connection, nullptr, "/org/freedesktop/Notifications",
+  g_dbus_connection_emit_signal(server.connection.get(), nullptr, "/org/freedesktop/Notifications",
                                 "org.freedesktop.Notifications", signal, parameters, nullptr);
-  g_dbus_connection_flush_sync(server.connection, nullptr, nullptr);
+  g_dbus_connection_flush_sync(server.connection.get(), nullptr, nullptr);
 }
 
 void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
@@ -76,12 +80,11 @@ void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar*, const
     guint32 replaces = 0;
     g_variant_get_child(parameters, 1, "u", &replaces);
     const guint32 id = replaces != 0 ? replaces : server.next_id++;
-    gchar* text = g_variant_print(parameters, TRUE);
-    std::printf("notify %u %s\n", id, text);
+    const glib::CharsPtr text(g_variant_print(parameters, TRUE));
+    std::printf("notify %u %s\n", id, text.get());
     std::fflush(stdout);
-    g_free(text);
     if (server.hang) {
-      server.unanswered.push_back(G_DBUS_METHOD_INVOCATION(g_object_ref(invocation)));
+      server.unanswered.push_back(glib::retain(invocation));
       return;
     }
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", id));
@@ -109,9 +112,13 @@ void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar*, const
 
 gboolean on_input(GIOChannel* channel, GIOCondition, gpointer data) {
   Server& server = *static_cast<Server*>(data);
-  gchar* line = nullptr;
-  if (g_io_channel_read_line(channel, &line, nullptr, nullptr, nullptr) != G_IO_STATUS_NORMAL) {
-    g_main_loop_quit(server.loop);
+  gchar* read = nullptr;
+  const bool got =
+      g_io_channel_read_line(channel, &read, nullptr, nullptr, nullptr) == G_IO_STATUS_NORMAL;
+  const glib::CharsPtr owned(read);
+  const gchar* line = owned.get();
+  if (!got) {
+    g_main_loop_quit(server.loop.get());
     return G_SOURCE_REMOVE;
   }
   guint id = 0, reason = 0;
@@ -127,11 +134,10 @@ gboolean on_input(GIOChannel* channel, GIOCondition, gpointer data) {
   } else if (std::sscanf(line, "close %u %u", &id, &reason) == 2) {
     emit(server, "NotificationClosed", g_variant_new("(uu)", id, reason));
   } else if (std::strncmp(line, "quit", 4) == 0) {
-    g_main_loop_quit(server.loop);
+    g_main_loop_quit(server.loop.get());
   }
   std::printf("done\n");
   std::fflush(stdout);
-  g_free(line);
   return G_SOURCE_CONTINUE;
 }
 
@@ -142,7 +148,7 @@ void on_name_acquired(GDBusConnection*, const gchar*, gpointer) {
 
 void on_name_lost(GDBusConnection*, const gchar*, gpointer data) {
   std::fprintf(stderr, "fake notification server: could not own the name\n");
-  g_main_loop_quit(static_cast<Server*>(data)->loop);
+  g_main_loop_quit(static_cast<Server*>(data)->loop.get());
 }
 
 }  // namespace
@@ -154,28 +160,25 @@ int main(int argc, char** argv) {
     server.hang = server.hang || std::strcmp(argv[i], "--hang") == 0;
     server.markup = server.markup || std::strcmp(argv[i], "--markup") == 0;
   }
-  GError* error = nullptr;
-  server.connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  GError* failure = nullptr;
+  server.connection = glib::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &failure));
+  const glib::ErrorPtr error(failure);
   if (!server.connection) {
     std::fprintf(stderr, "fake notification server: %s\n", error->message);
     return 1;
   }
-  g_dbus_connection_set_exit_on_close(server.connection, TRUE);
-  server.loop = g_main_loop_new(nullptr, FALSE);
-  GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
+  g_dbus_connection_set_exit_on_close(server.connection.get(), TRUE);
+  server.loop.reset(g_main_loop_new(nullptr, FALSE));
+  const glib::Owned<GDBusNodeInfo, g_dbus_node_info_unref> node(
+      g_dbus_node_info_new_for_xml(kIntrospection, nullptr));
   const GDBusInterfaceVTable vtable = {on_method, nullptr, nullptr, {}};
-  g_dbus_connection_register_object(server.connection, "/org/freedesktop/Notifications",
+  g_dbus_connection_register_object(server.connection.get(), "/org/freedesktop/Notifications",
                                     node->interfaces[0], &vtable, &server, nullptr, nullptr);
-  g_bus_own_name_on_connection(server.connection, "org.freedesktop.Notifications",
+  g_bus_own_name_on_connection(server.connection.get(), "org.freedesktop.Notifications",
                                G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE, on_name_acquired, on_name_lost,
                                &server, nullptr);
-  GIOChannel* input = g_io_channel_unix_new(0);
-  g_io_add_watch(input, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP), on_input, &server);
-  g_main_loop_run(server.loop);
-  for (GDBusMethodInvocation* invocation : server.unanswered) g_object_unref(invocation);
-  g_io_channel_unref(input);
-  g_dbus_node_info_unref(node);
-  g_main_loop_unref(server.loop);
-  g_object_unref(server.connection);
+  const glib::Owned<GIOChannel, g_io_channel_unref> input(g_io_channel_unix_new(0));
+  g_io_add_watch(input.get(), static_cast<GIOCondition>(G_IO_IN | G_IO_HUP), on_input, &server);
+  g_main_loop_run(server.loop.get());
   return 0;
 }

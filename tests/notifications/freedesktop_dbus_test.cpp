@@ -11,10 +11,10 @@
 #include "base/markup_escape.h"
 #include "bridge/worker_pool.h"
 #include "bus_fixture.h"
-#include "module_harness.h"
 #include "notifications/linux/freedesktop_poster.h"
 #include "notifications/notification_module.h"
 #include "notifications/platform.h"
+#include "support/module_caller.h"
 
 namespace zentario::notifications {
 namespace {
@@ -307,13 +307,13 @@ class NotificationOverBus : public ::testing::Test {
             NotificationModule::Services{
                 "ZENTARIO AI", "ai.zentario.desktop", poster_,
                 [] { return Expected<std::string>(std::string("/opt/zentario-ai")); }},
-            workers_),
-        caller_(module_) {}
+            workers_) {}
 
   bridge::Answer call(const std::string& command, const bridge::Json& arguments) {
-    const testing::CallResult result = caller_.call(command, arguments);
-    EXPECT_TRUE(result.handled && result.answered) << command;
-    return result.answer;
+    bool handled = false;
+    const auto answer = caller_.call(module_, command, arguments, &handled);
+    EXPECT_TRUE(handled && answer) << command;
+    return answer.value_or(bridge::Answer{bridge::Answer::Kind::Error, "no answer", {}});
   }
 
   // The channel messages the page has been sent so far, after waiting for `count`.

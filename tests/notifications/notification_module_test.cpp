@@ -2,15 +2,19 @@
 // answers each watched toast by its title.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <set>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "bridge/worker_pool.h"
-#include "module_harness.h"
 #include "notifications/notification_module.h"
+#include "notifications/serial_toast_poster.h"
+#include "support/allocation_limit.h"
+#include "support/module_caller.h"
 
 namespace zentario::notifications {
 namespace {
@@ -20,7 +24,7 @@ using bridge::Json;
 // Watched toasts titled "tap", "button:<id>", "dismiss" or "fail" end that way.
 class ScriptedPoster final : public ToastPoster {
  public:
-  void post(ToastRequest request, ToastOutcomeHandler done) override {
+  Expected<void> post(ToastRequest request, ToastOutcomeHandler done) override {
     ToastOutcome outcome{ToastOutcome::Kind::Shown, {}, {}};
     if (request.watched) {
       if (request.title == "tap") outcome = {ToastOutcome::Kind::Activated, "", {}};
@@ -36,6 +40,7 @@ class ScriptedPoster final : public ToastPoster {
       changed_.notify_all();
     }
     done(outcome);
+    return {};
   }
   std::vector<ToastRequest> wait_for_posts(std::size_t count) {
     std::unique_lock lock(mutex_);
@@ -58,9 +63,10 @@ class NotificationModuleTest : public ::testing::Test {
   }
 
   bridge::Answer call(const std::string& command, const Json& arguments) {
-    const testing::CallResult result = caller_.call(command, arguments);
-    EXPECT_TRUE(result.handled && result.answered) << command;
-    return result.answer;
+    bool handled = false;
+    const auto answer = caller_.call(module_, command, arguments, &handled);
+    EXPECT_TRUE(handled && answer) << command;
+    return answer.value_or(bridge::Answer{bridge::Answer::Kind::Error, "no answer", {}});
   }
 
   std::vector<Json> page_messages(std::size_t count) {
@@ -75,7 +81,7 @@ class NotificationModuleTest : public ::testing::Test {
   std::shared_ptr<ScriptedPoster> poster_ = std::make_shared<ScriptedPoster>();
   NotificationModule module_ =
       make_module([] { return Expected<std::string>(std::string(R"(C:\app\target\debug)")); });
-  testing::ModuleCaller caller_{module_};
+  testing::ModuleCaller caller_;
 };
 
 TEST_F(NotificationModuleTest, ConstantAnswersAndUnprovidedCommands) {
@@ -85,7 +91,9 @@ TEST_F(NotificationModuleTest, ConstantAnswersAndUnprovidedCommands) {
   for (const char* command :
        {"batch", "cancel", "check_permissions", "create_channel", "delete_channel", "get_active",
         "get_pending", "list_channels", "permission_state", "show", "Notify", ""}) {
-    EXPECT_FALSE(caller_.call(command, Json::object()).handled) << command;
+    bool handled = true;
+    caller_.call(module_, command, Json::object(), &handled);
+    EXPECT_FALSE(handled) << command;
   }
 }
 
@@ -97,7 +105,10 @@ TEST_F(NotificationModuleTest, ArgumentErrorsUseTheBridgesTexts) {
   };
   const std::vector<ErrorCase> cases = {
       {"notify", Json::object(), "command notify missing required key options"},
-      {"notify", {{"options", nullptr}}, "command notify missing required key options"},
+      {"notify",
+       {{"options", nullptr}},
+       "invalid args `options` for command `notify`: invalid type: null, expected a notification "
+       "options map"},
       {"notify",
        {{"options", {{"silent", nullptr}}}},
        "invalid args `options` for command `notify`: invalid type: null, expected a boolean at "
@@ -161,10 +172,46 @@ TEST_F(NotificationModuleTest, UnwatchedToastTakesTitleBodySoundAndIdentity) {
 TEST_F(NotificationModuleTest, ExecutableFolderFailureRejectsTheCall) {
   NotificationModule module =
       make_module([] { return Expected<std::string>(Error{"No such file"}); });
-  testing::ModuleCaller caller(module);
-  const testing::CallResult result = caller.call("notify", {{"options", Json::object()}});
-  ASSERT_TRUE(result.answered);
-  EXPECT_EQ(result.answer.value, "No such file");
+  const auto answer = caller_.call(module, "notify", {{"options", Json::object()}});
+  EXPECT_EQ(testing::error_of(answer), "No such file");
+}
+
+// A command carried out on a worker that runs out of memory still answers
+// its call; before, the task's failure was only logged and the page waited.
+TEST_F(NotificationModuleTest, AWorkerTaskOutOfMemoryAnswersItsCall) {
+  Json types = Json::array();
+  for (int i = 0; i < 20000; ++i) types.push_back({{"id", std::to_string(i)}});
+  std::optional<bridge::Answer> answer;
+  {
+    const testing::AllocationLimit limit(1 << 20);  // the types take 2 MB
+    answer = caller_.call(module_, "register_action_types", {{"types", std::move(types)}});
+  }
+  EXPECT_EQ(testing::error_of(answer), "the command failed: out of memory");
+  // The module goes on serving.
+  EXPECT_EQ(call("request_permission", Json::object()).value, "granted");
+}
+
+// A watched toast whose thread cannot start fails the notify call with the
+// system's text, and nothing is shown.
+TEST_F(NotificationModuleTest, AWatchedToastThatCannotStartFailsTheCall) {
+  const std::error_code no_thread = std::make_error_code(std::errc::resource_unavailable_try_again);
+  auto shown = std::make_shared<std::atomic<int>>(0);
+  NotificationModule module(
+      NotificationModule::Services{
+          "ZENTARIO AI", "ai.zentario.desktop",
+          std::make_shared<SerialToastPoster>(
+              [shown](const ToastRequest&) {
+                ++*shown;
+                return ToastOutcome{ToastOutcome::Kind::Shown, {}, {}};
+              },
+              [no_thread](std::function<void()>) { throw std::system_error(no_thread); }),
+          [] { return Expected<std::string>(std::string("/opt/zentario-ai")); }},
+      workers_);
+  ASSERT_TRUE(caller_.call(module, "register_listener",
+                           {{"event", "actionPerformed"}, {"handler", "__CHANNEL__:1"}}));
+  EXPECT_EQ(testing::error_of(caller_.call(module, "notify", {{"options", {{"title", "w"}}}})),
+            no_thread.message());
+  EXPECT_EQ(*shown, 0);
 }
 
 TEST_F(NotificationModuleTest, WatchedToastsReportToEveryListenerInOrder) {

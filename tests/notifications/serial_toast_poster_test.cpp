@@ -8,6 +8,7 @@
 #include <future>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace zentario::notifications {
@@ -75,6 +76,38 @@ TEST(SerialToastPoster, AWatchedToastReportsItsOutcome) {
   SerialToastPoster poster([held](const ToastRequest& request) { return held->show(request); });
   poster.post(titled("w", true), held->record());
   EXPECT_EQ(held->wait_done(1), std::vector<std::string>{"button:w"});
+}
+
+// A watched toast waits on a thread of its own; when the system cannot start
+// one, the post fails with the system's text and nothing is shown or
+// reported. Toasts without a watch go on as before.
+TEST(SerialToastPoster, AWatchedToastWhoseThreadCannotStartFailsThePost) {
+  const std::error_code no_thread = std::make_error_code(std::errc::resource_unavailable_try_again);
+  auto held = std::make_shared<HeldShow>();
+  held->release();
+  SerialToastPoster poster(
+      [held](const ToastRequest& request) { return held->show(request); },
+      [no_thread](std::function<void()>) { throw std::system_error(no_thread); });
+  const auto watched = poster.post(titled("w", true), held->record());
+  ASSERT_FALSE(watched.ok());
+  EXPECT_EQ(watched.error(), no_thread.message());
+  EXPECT_TRUE(poster.post(titled("u"), held->record()).ok());
+  EXPECT_EQ(held->wait_done(1), std::vector<std::string>{"shown"});
+  std::lock_guard lock(held->mutex);
+  EXPECT_EQ(held->shown, std::vector<std::string>{"u"});
+}
+
+// A watched toast, though its thread starts when it is posted, is shown after
+// the toasts posted before it.
+TEST(SerialToastPoster, AWatchedToastWaitsForItsTurn) {
+  auto held = std::make_shared<HeldShow>();
+  SerialToastPoster poster([held](const ToastRequest& request) { return held->show(request); });
+  ASSERT_TRUE(poster.post(titled("first"), held->record()).ok());
+  ASSERT_TRUE(poster.post(titled("w", true), held->record()).ok());
+  held->release();
+  EXPECT_EQ(held->wait_done(2), (std::vector<std::string>{"shown", "button:w"}));
+  std::lock_guard lock(held->mutex);
+  EXPECT_EQ(held->shown, (std::vector<std::string>{"first", "w"}));
 }
 
 }  // namespace

@@ -30,7 +30,10 @@ class HeldDispatcher final : public host::UiDispatcher {
 class AnsweringPoster final : public ToastPoster {
  public:
   explicit AnsweringPoster(ToastOutcome answer) : answer_(std::move(answer)) {}
-  void post(ToastRequest, ToastOutcomeHandler done) override { done(answer_); }
+  Expected<void> post(ToastRequest, ToastOutcomeHandler done) override {
+    done(answer_);
+    return {};
+  }
 
  private:
   ToastOutcome answer_;
@@ -60,10 +63,10 @@ TEST(WindowPresentingPoster, AClickPresentsTheWindowWithItsTokenThenGoesOn) {
     WindowPresentingPoster poster(
         std::make_shared<AnsweringPoster>(test_case.outcome), ui,
         [&](const std::string& token) { seen.push_back("present " + token); });
-    poster.post(ToastRequest{}, [&](ToastOutcome outcome) {
+    ASSERT_TRUE(poster.post(ToastRequest{}, [&](ToastOutcome outcome) {
       seen.push_back(outcome.kind == Kind::Activated ? "done activated " + outcome.argument
                                                      : std::string("done other"));
-    });
+    }));
     // Nothing of a click happens off the user-interface thread.
     if (test_case.outcome.kind == Kind::Activated) {
       EXPECT_TRUE(seen.empty()) << test_case.label;

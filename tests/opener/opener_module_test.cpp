@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "bridge/answer.h"
 #include "opener/opener_module.h"
+#include "support/module_caller.h"
 
 namespace zentario::opener {
 namespace {
@@ -30,15 +30,10 @@ class RecordingOpener final : public ExternalOpener {
 class OpenerModuleTest : public ::testing::Test {
  protected:
   std::optional<Answer> call(const std::string& command, Json args) {
-    std::optional<Answer> answer;
-    bridge::Invocation invocation{
-        command, bridge::Arguments(command, std::move(args), nullptr),
-        nullptr, {},
-        {},      bridge::make_answer_sink([&](Answer a) { answer = std::move(a); })};
-    handled_ = module_.handle(invocation);
-    return answer;
+    return caller_.call(module_, command, std::move(args), &handled_);
   }
 
+  zentario::testing::ModuleCaller caller_;
   std::shared_ptr<RecordingOpener> opener_ = std::make_shared<RecordingOpener>();
   OpenerModule module_{opener_};
   bool handled_ = false;

@@ -10,19 +10,20 @@
 #include <string>
 
 #include "image_fixtures.h"
-#include "module_harness.h"
 #include "shell/image_limits.h"
 #include "shell/image_module.h"
+#include "support/module_caller.h"
+#include "support/runners.h"
 
 namespace zentario::shell {
 namespace {
 
 using bridge::Json;
 using testing::error_of;
-using testing::Harness;
 using ::testing::HasSubstr;
 using testing::kHugePng;
 using testing::kPixelPng;
+using testing::ModuleCaller;
 using testing::value_of;
 
 class ScratchFolder {
@@ -44,7 +45,7 @@ class ScratchFolder {
 };
 
 TEST(ImageFiles, OnlyRegularFilesWithinTheLimitAreRead) {
-  Harness h;
+  ModuleCaller h;
   auto resources = std::make_shared<ResourceTable>();
   testing::InlineRunner workers;
   ImageModule images(resources, workers);

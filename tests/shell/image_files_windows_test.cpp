@@ -11,21 +11,22 @@
 
 #include "base/windows/system_error.h"
 #include "image_fixtures.h"
-#include "module_harness.h"
 #include "shell/image_module.h"
+#include "support/module_caller.h"
+#include "support/runners.h"
 
 namespace zentario::shell {
 namespace {
 
 using bridge::Json;
 using testing::error_of;
-using testing::Harness;
 using ::testing::HasSubstr;
 using testing::kPixelPng;
+using testing::ModuleCaller;
 using testing::value_of;
 
 TEST(ImageFiles, NonAsciiNamesAreReadAndPipesRefused) {
-  Harness h;
+  ModuleCaller h;
   auto resources = std::make_shared<ResourceTable>();
   testing::InlineRunner workers;
   ImageModule images(resources, workers);

@@ -1,7 +1,7 @@
 // Small image files the shell's image tests feed to the decoders.
 #pragma once
 
-namespace zentario::shell::testing {
+namespace zentario::testing {
 
 // A 1x1 opaque green PNG.
 inline constexpr unsigned char kPixelPng[] = {
@@ -19,4 +19,4 @@ inline constexpr unsigned char kHugePng[] = {
     0x9c, 0x63, 0x60, 0xa0, 0x0c, 0x00, 0x00, 0x00, 0x40, 0x00, 0x01, 0xb7, 0x34, 0x7c,
     0xef, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
 
-}  // namespace zentario::shell::testing
+}  // namespace zentario::testing

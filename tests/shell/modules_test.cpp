@@ -4,10 +4,10 @@
 #include <new>
 #include <string>
 
+#include "bridge/command_table.h"
+#include "bridge/worker_pool.h"
 #include "image_fixtures.h"
-#include "module_harness.h"
 #include "shell/accelerator.h"
-#include "shell/command_table.h"
 #include "shell/event_hub.h"
 #include "shell/event_module.h"
 #include "shell/image_limits.h"
@@ -17,15 +17,18 @@
 #include "shell/resources_module.h"
 #include "shell/webview_module.h"
 #include "shell/window_module.h"
+#include "support/allocation_limit.h"
+#include "support/module_caller.h"
+#include "support/runners.h"
 
 namespace zentario::shell {
 namespace {
 
 using bridge::Json;
 using testing::error_of;
-using testing::Harness;
 using ::testing::HasSubstr;
 using testing::kHugePng;
+using testing::ModuleCaller;
 using testing::value_of;
 
 // A 2x1 PNG: one opaque red pixel, one half-transparent blue one.
@@ -37,7 +40,7 @@ const unsigned char kTwoPixelPng[] = {
     0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
 
 TEST(ImageAndResources, RoundTripFromBytesToRgbaAndClose) {
-  Harness h;
+  ModuleCaller h;
   auto resources = std::make_shared<ResourceTable>();
   testing::InlineRunner workers;
   ImageModule images(resources, workers);
@@ -61,7 +64,7 @@ TEST(ImageAndResources, RoundTripFromBytesToRgbaAndClose) {
 }
 
 TEST(ImageAndResources, RefusesWhatIsNotAnImage) {
-  Harness h;
+  ModuleCaller h;
   auto resources = std::make_shared<ResourceTable>();
   testing::InlineRunner workers;
   ImageModule images(resources, workers);
@@ -109,7 +112,7 @@ TEST(ImageLimits, SidesAndPixelBytesAreCapped) {
 }
 
 TEST(ImageAndResources, RefusesHostileSizesWithAnError) {
-  Harness h;
+  ModuleCaller h;
   auto resources = std::make_shared<ResourceTable>();
   testing::InlineRunner workers;
   ImageModule images(resources, workers);
@@ -143,29 +146,69 @@ TEST(ImageAndResources, RefusesHostileSizesWithAnError) {
 TEST(CommandTable, AFailureInAHandlerBecomesTheCallsError) {
   struct Thrower : bridge::Module {
     std::string_view name() const override { return "thrower"; }
-    bool handle(bridge::Invocation& call) override {
-      static const CommandTable<Thrower> commands = {
+    bridge::Commands commands() override {
+      static const bridge::CommandTable<Thrower> table = {
           {"alloc", [](Thrower&, const bridge::Invocation&) { throw std::bad_alloc(); }},
-          {"json",
-           answers_with<Thrower>([](Thrower&, const bridge::Invocation& c) -> Expected<Json> {
-             return Json(c.args.json().at("missing").get<int>());
-           })},
+          {"json", bridge::answers_with<Thrower>(
+                       [](Thrower&, const bridge::Invocation& c) -> Expected<Json> {
+                         return Json(c.args.json().at("missing").get<int>());
+                       })},
           {"other", [](Thrower&, const bridge::Invocation&) { throw 42; }},
       };
-      return run_command(commands, *this, call);
+      return bridge::bind_commands(table, *this);
     }
   } module;
-  Harness h;
-  EXPECT_THAT(error_of(h.call(module, "alloc")), HasSubstr("bad_alloc"));
-  EXPECT_THAT(error_of(h.call(module, "json")), HasSubstr("the command failed"));
+  ModuleCaller h;
+  EXPECT_EQ(error_of(h.call(module, "alloc")), "the command failed: out of memory");
+  EXPECT_THAT(error_of(h.call(module, "json")), HasSubstr("the command failed: "));
   EXPECT_EQ(error_of(h.call(module, "other")), "the command failed");
   bool handled = true;
   h.call(module, "nothing", Json::object(), &handled);
   EXPECT_FALSE(handled);
 }
 
+// Decoding on a worker that runs out of memory answers the call; the
+// program goes on.
+TEST(ImageAndResources, AnImageTooLargeForMemoryFailsItsCallOnly) {
+  ModuleCaller h;
+  auto resources = std::make_shared<ResourceTable>();
+  bridge::WorkerPool workers(1);
+  ImageModule images(resources, workers);
+  // A 1024x1024 BMP of 24-bit pixels: 4 MiB as RGBA.
+  std::string bmp = {'B', 'M'};
+  const auto put32 = [&bmp](std::uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) bmp.push_back(static_cast<char>(value >> shift));
+  };
+  const auto put16 = [&bmp](std::uint16_t value) {
+    bmp.push_back(static_cast<char>(value));
+    bmp.push_back(static_cast<char>(value >> 8));
+  };
+  put32(54 + 1024 * 1024 * 3);
+  put32(0);
+  put32(54);
+  put32(40);
+  put32(1024);
+  put32(1024);
+  put16(1);
+  put16(24);
+  for (int i = 0; i < 6; ++i) put32(0);
+  bmp.resize(54 + 1024 * 1024 * 3, '\x7f');
+
+  std::optional<bridge::Answer> answer;
+  {
+    // The file's 3 MiB still fit; the decoded pixels do not.
+    const testing::AllocationLimit limit(std::size_t{3584} << 10);
+    answer = h.call_raw(images, "from_bytes", std::move(bmp));
+  }
+  EXPECT_EQ(error_of(answer), "the command failed: out of memory");
+  EXPECT_EQ(resources->size(), 0u);
+  const auto pixel = h.call(images, "from_bytes",
+                            {{"bytes", byte_array(testing::kPixelPng, sizeof testing::kPixelPng)}});
+  EXPECT_TRUE(pixel && pixel->ok()) << error_of(pixel);
+}
+
 TEST(Events, ListenersGetEmittedEventsUntilTheyUnlisten) {
-  Harness h;
+  ModuleCaller h;
   auto hub = std::make_shared<EventHub>();
   EventModule events(hub);
 
@@ -176,26 +219,26 @@ TEST(Events, ListenersGetEmittedEventsUntilTheyUnlisten) {
   EXPECT_EQ(
       value_of(h.call(events, "emit", {{"event", "greeting"}, {"payload", {{"hello", "page"}}}})),
       Json(nullptr));
-  ASSERT_EQ(h.view->scripts.size(), 1u);
-  EXPECT_THAT(h.view->scripts[0], HasSubstr("77"));
-  EXPECT_THAT(h.view->scripts[0], HasSubstr("\"hello\":\"page\""));
+  ASSERT_EQ(h.view().scripts().size(), 1u);
+  EXPECT_THAT(h.view().scripts()[0], HasSubstr("77"));
+  EXPECT_THAT(h.view().scripts()[0], HasSubstr("\"hello\":\"page\""));
 
   // Another event name and another target label reach nobody.
   h.call(events, "emit", {{"event", "other"}});
   h.call(events, "listen",
          {{"event", "labelled"}, {"target", "settings"}, {"handler", "__CHANNEL__:78"}});
   h.call(events, "emit_to", {{"event", "labelled"}, {"target", "main"}});
-  EXPECT_EQ(h.view->scripts.size(), 1u);
+  EXPECT_EQ(h.view().scripts().size(), 1u);
   h.call(events, "emit_to", {{"event", "labelled"}, {"target", "settings"}});
-  EXPECT_EQ(h.view->scripts.size(), 2u);
+  EXPECT_EQ(h.view().scripts().size(), 2u);
 
   h.call(events, "unlisten", {{"event", "greeting"}, {"eventId", listened->value}});
   h.call(events, "emit", {{"event", "greeting"}});
-  EXPECT_EQ(h.view->scripts.size(), 2u);
+  EXPECT_EQ(h.view().scripts().size(), 2u);
 }
 
 TEST(Events, RejectBadNamesAndHandlers) {
-  Harness h;
+  ModuleCaller h;
   EventModule events(std::make_shared<EventHub>());
   EXPECT_THAT(error_of(h.call(events, "emit", {{"event", "no spaces"}})),
               HasSubstr("invalid args `event` for command `emit`"));
@@ -230,7 +273,7 @@ class FakePresenter : public MenuPresenter {
 };
 
 TEST(Menus, BuildEditShowAndActivate) {
-  Harness h;
+  ModuleCaller h;
   auto resources = std::make_shared<ResourceTable>();
   auto hub = std::make_shared<EventHub>();
   auto presenter = std::make_shared<FakePresenter>();
@@ -290,10 +333,10 @@ TEST(Menus, BuildEditShowAndActivate) {
   EXPECT_EQ(presenter->shown_at->x, 10);
 
   // The user picks "Save As", then the check item.
-  const auto scripts_before = h.view->scripts.size();
+  const auto scripts_before = h.view().scripts().size();
   presenter->activate(presenter->shown->items[0]);
-  ASSERT_EQ(h.view->scripts.size(), scripts_before + 2);  // its handler, then the menu event
-  EXPECT_THAT(h.view->scripts[scripts_before], HasSubstr("\"save\""));
+  ASSERT_EQ(h.view().scripts().size(), scripts_before + 2);  // its handler, then the menu event
+  EXPECT_THAT(h.view().scripts()[scripts_before], HasSubstr("\"save\""));
   presenter->activate(presenter->shown->items[2]);
   EXPECT_EQ(value_of(h.call(menus, "is_checked", {{"rid", wrap[0]}, {"kind", "Check"}})), true);
 
@@ -327,7 +370,7 @@ class MenuTrees {
                    {"items", Json::array({Json::array({item, item_kind})})}});
   }
 
-  Harness h;
+  ModuleCaller h;
   std::shared_ptr<ResourceTable> resources = std::make_shared<ResourceTable>();
   std::shared_ptr<FakePresenter> presenter = std::make_shared<FakePresenter>();
   MenuModule menus;
@@ -630,7 +673,7 @@ class FakeWindow : public WindowBackend {
 };
 
 TEST(WindowAndWebview, AnswerStateAndToggleMaximize) {
-  Harness h;
+  ModuleCaller h;
   auto window = std::make_shared<FakeWindow>();
   WindowModule module(window);
   WebviewModule webview(window);
@@ -667,7 +710,7 @@ TEST(WindowAndWebview, AnswerStateAndToggleMaximize) {
 }
 
 TEST(PathModule, AnswersWithThePlatformRulesAndArgumentTexts) {
-  Harness h;
+  ModuleCaller h;
   PathModule posix("ai.zentario.desktop", PathFlavor::Posix);
   EXPECT_EQ(value_of(h.call(posix, "join", {{"paths", Json::array({"/a", "b", "../c"})}})), "/a/c");
   EXPECT_EQ(value_of(h.call(posix, "is_absolute", {{"path", "relative"}})), false);

@@ -25,6 +25,7 @@
 #include "shell/platform_backends.h"
 #include "shell/shell_modules.h"
 #include "shell_modules_window_test_embedded.h"
+#include "support/pump_until.h"
 #include "test_server.h"
 #include "x11_window.h"
 
@@ -33,14 +34,8 @@ namespace {
 using namespace zentario;
 using Json = nlohmann::json;
 
-bool pump_until(const std::function<bool()>& done, int seconds = 60) {
-  const gint64 end = g_get_monotonic_time() + gint64{seconds} * G_USEC_PER_SEC;
-  while (!done()) {
-    if (g_get_monotonic_time() > end) return false;
-    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(2000);
-  }
-  return true;
-}
+using zentario::testing::pump_until;
+using namespace std::chrono_literals;
 
 // A 1x1 opaque green PNG, for image|from_bytes.
 constexpr char kPngBase64[] =
@@ -54,8 +49,8 @@ constexpr char kHugePngBase64[] =
 // The first menu the engine host's window does not own: the context menu.
 GtkMenu* shown_popup_menu() {
   GtkMenu* found = nullptr;
-  GList* toplevels = gtk_window_list_toplevels();
-  for (GList* item = toplevels; item != nullptr; item = item->next) {
+  const glib::Owned<GList, g_list_free> toplevels(gtk_window_list_toplevels());
+  for (GList* item = toplevels.get(); item != nullptr; item = item->next) {
     GtkWidget* widget = GTK_WIDGET(item->data);
     if (gtk_window_get_window_type(GTK_WINDOW(widget)) != GTK_WINDOW_POPUP ||
         !gtk_widget_get_visible(widget)) {
@@ -64,7 +59,6 @@ GtkMenu* shown_popup_menu() {
     GtkWidget* child = gtk_bin_get_child(GTK_BIN(widget));
     if (child != nullptr && GTK_IS_MENU(child)) found = GTK_MENU(child);
   }
-  g_list_free(toplevels);
   return found;
 }
 
@@ -107,7 +101,7 @@ TEST(ShellModulesInTheWindow, EveryGrantedCommandAnswersFromTheRealWindow) {
   ASSERT_TRUE(access_list) << access_list.error();
   const config::AccessList granted = *access_list;
   bridge::Bridge bridge(std::move(*access_list), "0123456789abcdefghij", *front_end,
-                        (*engine)->dispatcher(), std::move(modules));
+                        std::move(modules));
 
   std::map<std::string, Json> reports;
   host::WindowOptions options;
@@ -201,26 +195,24 @@ TEST(ShellModulesInTheWindow, EveryGrantedCommandAnswersFromTheRealWindow) {
   // The menu bar is in the window, above the view.
   GtkWidget* box = gtk_bin_get_child(GTK_BIN(window));
   ASSERT_TRUE(GTK_IS_BOX(box));
-  GList* children = gtk_container_get_children(GTK_CONTAINER(box));
+  const glib::Owned<GList, g_list_free> children(gtk_container_get_children(GTK_CONTAINER(box)));
   ASSERT_NE(children, nullptr);
   EXPECT_TRUE(GTK_IS_MENU_BAR(children->data));
-  g_list_free(children);
 
   // The context menu is up; choosing its first item reaches the page.
   GtkMenu* popup = nullptr;
-  ASSERT_TRUE(pump_until([&] { return (popup = shown_popup_menu()) != nullptr; }, 20));
-  GList* items = gtk_container_get_children(GTK_CONTAINER(popup));
+  ASSERT_TRUE(pump_until([&] { return (popup = shown_popup_menu()) != nullptr; }, 20s));
+  const glib::Owned<GList, g_list_free> items(gtk_container_get_children(GTK_CONTAINER(popup)));
   ASSERT_NE(items, nullptr);
   gtk_menu_shell_activate_item(GTK_MENU_SHELL(popup), GTK_WIDGET(items->data), TRUE);
-  g_list_free(items);
-  ASSERT_TRUE(pump_until([&] { return reports.count("menu-clicked") != 0; }, 20));
+  ASSERT_TRUE(pump_until([&] { return reports.count("menu-clicked") != 0; }, 20s));
   EXPECT_EQ(reports["menu-clicked"], "hello");
 
   // The maximise toggle that a drag region's double click asks for.
   const bool was_maximized = gtk_window_is_maximized(window);
   (*view)->run_script(
       "window.__ZENTARIO_INTERNALS__.invoke('plugin:window|internal_toggle_maximize')");
-  EXPECT_TRUE(pump_until([&] { return gtk_window_is_maximized(window) != was_maximized; }, 20));
+  EXPECT_TRUE(pump_until([&] { return gtk_window_is_maximized(window) != was_maximized; }, 20s));
 }
 
 }  // namespace

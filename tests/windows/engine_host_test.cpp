@@ -32,6 +32,7 @@
 #include "host/windows/start_options.h"
 #include "shell/event_hub.h"
 #include "shell/event_module.h"
+#include "support/pump_until.h"
 
 namespace {
 
@@ -48,9 +49,15 @@ using zentario::host::SchemeResponder;
 using zentario::host::SchemeResponse;
 using zentario::host::WebView;
 using zentario::testing::FakeEngine;
+using zentario::testing::pump_until;
 
 constexpr char kIdentifier[] = "ai.zentario.desktop.enginetest";
 constexpr char kAddress[] = "https://app.example/start";
+// The host's own answers (404, 413, 500), readable by page scripts of any
+// origin like every answer of the scheme.
+constexpr wchar_t kPlainTextAnswerHeaders[] =
+    L"Access-Control-Allow-Origin: *\r\nAccess-Control-Expose-Headers: Zentario-Response\r\n"
+    L"Content-Type: text/plain";
 
 FakeEngine& engine() {
   HMODULE loader = LoadLibraryW(L"WebView2Loader.dll");
@@ -58,20 +65,6 @@ FakeEngine& engine() {
       reinterpret_cast<void*>(GetProcAddress(loader, zentario::testing::kFakeEngineExport)));
   if (get == nullptr) std::abort();  // the real loader, or none: nothing here can run
   return *get();
-}
-
-// Runs this thread's messages until `done` says so; false if it never did.
-template <typename Done>
-bool pump_until(Done done) {
-  for (int round = 0; round < 2000 && !done(); ++round) {
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-  }
-  return done();
 }
 
 // Runs the events the engine owes, then the work the host posted so far.
@@ -433,7 +426,7 @@ TEST_F(EngineHostTest, ListenersOfADocumentGetNoPushesAfterAReload) {
   auto access = zentario::config::make_access_list("app.example");
   ASSERT_TRUE(access) << access.error();
   zentario::bridge::Bridge bridge(std::move(*access), kKey, *zentario::url::Url::parse(kAddress),
-                                  host_->dispatcher(), std::move(modules));
+                                  std::move(modules));
   auto window_options = options();
   bridge.install_hooks(window_options.hooks);
   auto view = host_->open_main_window(std::move(window_options));
@@ -795,6 +788,7 @@ TEST_F(EngineHostTest, AHookThatThrowsFailsItsCallOnly) {
   const auto answer = engine().resource_answer(request);
   ASSERT_TRUE(answer.has_response);
   EXPECT_EQ(answer.status, 500);
+  EXPECT_EQ(answer.headers, kPlainTextAnswerHeaders);
   EXPECT_EQ(answer.body, "the call failed");
   settle(*host_);
   EXPECT_TRUE(view_->alive());
@@ -932,7 +926,7 @@ TEST_F(EngineHostTest, AnIpcBodyOverTheLimitIsRefusedBeforeItIsReadInFull) {
   EXPECT_TRUE(answer.completed);
   ASSERT_TRUE(answer.has_response);
   EXPECT_EQ(answer.status, 413);
-  EXPECT_EQ(answer.headers, L"Content-Type: text/plain\r\nAccess-Control-Allow-Origin: *");
+  EXPECT_EQ(answer.headers, kPlainTextAnswerHeaders);
   EXPECT_EQ(answer.body,
             "request body is larger than the limit of " + std::to_string(kLimit) + " bytes");
   EXPECT_GT(answer.body_bytes_read, kLimit);
@@ -947,12 +941,14 @@ TEST_F(EngineHostTest, RequestsLeftUnansweredOrNotForTheBridgeGetAnAnswerOfTheir
   seen_.responders.clear();
   ASSERT_TRUE(pump_until([&] { return engine().resource_answer(dropped).completed; }));
   EXPECT_EQ(engine().resource_answer(dropped).status, 500);
+  EXPECT_EQ(engine().resource_answer(dropped).headers, kPlainTextAnswerHeaders);
 
   // The internal scheme serves nothing, and the bridge never sees it.
   const int internal =
       engine().request_resource(L"http://zentario.localhost/index.html", L"GET", {}, "");
   EXPECT_TRUE(engine().resource_answer(internal).completed);
   EXPECT_EQ(engine().resource_answer(internal).status, 404);
+  EXPECT_EQ(engine().resource_answer(internal).headers, kPlainTextAnswerHeaders);
   EXPECT_EQ(seen_.scheme_requests.size(), 1u);
 }
 

@@ -12,13 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "bridge/module_registry.h"
 #include "host/windows/native_window.h"
-#include "module_harness.h"
 #include "shell/event_hub.h"
 #include "shell/menu_module.h"
 #include "shell/platform_backends.h"
 #include "shell/resource_table.h"
+#include "support/module_caller.h"
 #include "ui_test_support.h"
 
 namespace zentario::shell {
@@ -194,21 +193,13 @@ TEST_F(Win32MenuPresenter, FullscreenTogglesTheWindow) {
   EXPECT_TRUE(EqualRect(&before, &after));
 }
 
-// A page's popup call, then another call while the menu is open, both through
-// the module registry as the bridge makes them.
+// A page's popup call, then another call while the menu is open, both made
+// as the bridge makes them.
 TEST_F(Win32MenuPresenter, PopupOpensAfterTheCallAndCallsGoOnWhileItIsOpen) {
-  testing::Harness h;
-  bridge::ModuleRegistry registry;
-  registry.add(std::make_unique<MenuModule>(std::make_shared<ResourceTable>(),
-                                            std::make_shared<EventHub>(), presenter));
+  testing::ModuleCaller h;
+  MenuModule menus(std::make_shared<ResourceTable>(), std::make_shared<EventHub>(), presenter);
   auto call = [&](const std::string& command, bridge::Json args) {
-    auto answer = std::make_shared<std::optional<bridge::Answer>>();
-    bridge::Invocation invocation{
-        command, bridge::Arguments(command, std::move(args), h.channels),
-        h.view,  {},
-        {},      bridge::make_answer_sink([answer](bridge::Answer a) { *answer = std::move(a); })};
-    registry.dispatch("menu", invocation);
-    return *answer;
+    return h.call(menus, command, std::move(args));
   };
   const bridge::Json item = testing::value_of(
       call("new", {{"kind", "MenuItem"}, {"options", {{"id", "one"}, {"text", "One"}}}}));

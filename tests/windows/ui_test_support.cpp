@@ -4,20 +4,6 @@
 
 namespace zentario::testing {
 
-bool pump_until(const std::function<bool()>& done, const std::function<bool(MSG&)>& translate) {
-  for (int round = 0; round < 500; ++round) {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      if (translate && translate(message)) continue;
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-    if (done()) return true;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-  }
-  return done();
-}
-
 HWND make_top_window(const wchar_t* title) {
   static const ATOM window_class = [] {
     WNDCLASSW description{};

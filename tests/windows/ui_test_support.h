@@ -1,19 +1,15 @@
 // Top-level test windows with a child standing in for the engine's window,
-// activation, typed keys and waits on conditions for the shell's Win32 tests.
+// activation and typed keys for the shell's Win32 tests (waits on conditions:
+// support/pump_until.h).
 #pragma once
 
 #include <windows.h>
 
-#include <functional>
 #include <string>
 
-namespace zentario::testing {
+#include "support/pump_until.h"
 
-// Handles the thread's messages until `done` holds, waiting for new ones in
-// between; false when it never did (bounded so a fault fails, not hangs).
-// `translate` sees each message first, as the host's loop's accelerators do.
-bool pump_until(const std::function<bool()>& done,
-                const std::function<bool(MSG&)>& translate = nullptr);
+namespace zentario::testing {
 
 // A visible top-level window of a class of the tests' own.
 HWND make_top_window(const wchar_t* title);

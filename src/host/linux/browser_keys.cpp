@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "base/failure.h"
 #include "base/placeholder.h"
 #include "host/linux/user_content.h"
 #include "zentario_host_embedded.h"
@@ -128,11 +129,11 @@ BrowserKeys::BrowserKeys(GtkWindow* window, WebKitWebView* view, FindBar& find_b
   // widget. The engine answers a key in two passes: it takes every key at
   // first, and hands back to the window (which sees it here) only those the
   // page did not handle; a page's preventDefault therefore keeps the key.
-  g_signal_connect_after(window_, "key-press-event", G_CALLBACK(on_window_key), this);
-  g_signal_connect(view_, "key-press-event", G_CALLBACK(on_view_key), this);
-  g_signal_connect(view_, "scroll-event", G_CALLBACK(on_view_scroll), this);
-  g_signal_connect(view_, "button-press-event", G_CALLBACK(on_view_button), this);
-  g_signal_connect(view_, "button-release-event", G_CALLBACK(on_view_button), this);
+  g_signal_connect_after(window_, "key-press-event", G_CALLBACK(guarded<on_window_key>), this);
+  g_signal_connect(view_, "key-press-event", G_CALLBACK(guarded<on_view_key>), this);
+  g_signal_connect(view_, "scroll-event", G_CALLBACK(guarded<on_view_scroll>), this);
+  g_signal_connect(view_, "button-press-event", G_CALLBACK(guarded<on_view_button>), this);
+  g_signal_connect(view_, "button-release-event", G_CALLBACK(guarded<on_view_button>), this);
 
   const std::string source =
       fill_placeholder(embedded::page_keys_js, "__HANDLER_NAME__", kPageKeyHandler);
@@ -143,7 +144,7 @@ BrowserKeys::BrowserKeys(GtkWindow* window, WebKitWebView* view, FindBar& find_b
   webkit_user_content_manager_register_script_message_handler_in_world(content_.get(),
                                                                        kPageKeyHandler, kHostWorld);
   const std::string signal = std::string("script-message-received::") + kPageKeyHandler;
-  g_signal_connect(content_.get(), signal.c_str(), G_CALLBACK(on_page_key), this);
+  g_signal_connect(content_.get(), signal.c_str(), G_CALLBACK(guarded<on_page_key>), this);
 }
 
 BrowserKeys::~BrowserKeys() {

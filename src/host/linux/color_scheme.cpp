@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "base/failure.h"
 #include "host/color_scheme.h"
 
 namespace zentario::host::linux {
@@ -57,7 +58,8 @@ void DesktopColorScheme::watch_gnome() {
   if (!schema || !g_settings_schema_has_key(schema.get(), kColorSchemeKey)) return;
   gnome_settings_ = glib::adopt(g_settings_new_full(schema.get(), nullptr, nullptr));
   const std::string signal = std::string("changed::") + kColorSchemeKey;
-  g_signal_connect(gnome_settings_.get(), signal.c_str(), G_CALLBACK(on_gnome_changed), this);
+  g_signal_connect(gnome_settings_.get(), signal.c_str(), G_CALLBACK(guarded<on_gnome_changed>),
+                   this);
   glib::CharsPtr value(g_settings_get_string(gnome_settings_.get(), kColorSchemeKey));
   gnome_ = value ? value.get() : "";
 }
@@ -69,7 +71,7 @@ void DesktopColorScheme::watch_portal() {
   // Watching first: a change between the read and the watch is not lost.
   subscription_ = g_dbus_connection_signal_subscribe(
       bus_.get(), kPortalName, kSettingsInterface, "SettingChanged", kPortalPath, kAppearance,
-      G_DBUS_SIGNAL_FLAGS_NONE, on_portal_changed, this, nullptr);
+      G_DBUS_SIGNAL_FLAGS_NONE, guarded<on_portal_changed>, this, nullptr);
   read_portal("ReadOne");
 }
 
@@ -77,7 +79,7 @@ void DesktopColorScheme::read_portal(const char* method) {
   g_dbus_connection_call(bus_.get(), kPortalName, kPortalPath, kSettingsInterface, method,
                          g_variant_new("(ss)", kAppearance, kColorSchemeKey), G_VARIANT_TYPE("(v)"),
                          G_DBUS_CALL_FLAGS_NONE, kPortalTimeoutMs, cancellable_.get(),
-                         on_portal_answer, this);
+                         guarded<on_portal_answer>, this);
 }
 
 void DesktopColorScheme::on_portal_answer(GObject* bus, GAsyncResult* result, gpointer self) {

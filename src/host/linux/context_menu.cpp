@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/failure.h"
 #include "base/linux/glib_ptr.h"
 #include "host/linux/web_view.h"
 
@@ -71,15 +72,16 @@ WebKitContextMenuItem* open_item(WebKitWebView* view, WebKitContextMenuAction re
   // One name per kind: a link around an image has an item for each.
   const std::string name = "zentario-open-new-window-" + std::to_string(replaced);
   auto action = glib::adopt(g_simple_action_new(name.c_str(), G_VARIANT_TYPE_STRING));
-  g_signal_connect_object(action.get(), "activate", G_CALLBACK(on_open), view, GConnectFlags{});
+  g_signal_connect_object(action.get(), "activate", G_CALLBACK(guarded<on_open>), view,
+                          GConnectFlags{});
   return webkit_context_menu_item_new_from_gaction(G_ACTION(action.get()), label.c_str(),
                                                    g_variant_new_string(address.c_str()));
 }
 
 void mend(WebKitContextMenu* menu, WebKitWebView* view, WebKitHitTestResult* hit,
           const WebViewHooks& hooks) {
-  GList* items = g_list_copy(webkit_context_menu_get_items(menu));
-  for (GList* entry = items; entry != nullptr; entry = entry->next) {
+  const glib::Owned<GList, g_list_free> items(g_list_copy(webkit_context_menu_get_items(menu)));
+  for (GList* entry = items.get(); entry != nullptr; entry = entry->next) {
     auto* item = static_cast<WebKitContextMenuItem*>(entry->data);
     if (WebKitContextMenu* submenu = webkit_context_menu_item_get_submenu(item)) {
       mend(submenu, view, hit, hooks);
@@ -95,7 +97,6 @@ void mend(WebKitContextMenu* menu, WebKitWebView* view, WebKitHitTestResult* hit
     }
     webkit_context_menu_remove(menu, item);
   }
-  g_list_free(items);
 }
 
 gboolean on_context_menu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent* /*event*/,
@@ -108,7 +109,7 @@ gboolean on_context_menu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent*
 }  // namespace
 
 void connect_context_menu(WebKitWebView* view, GtkWebView* web_view) {
-  g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), web_view);
+  g_signal_connect(view, "context-menu", G_CALLBACK(guarded<on_context_menu>), web_view);
 }
 
 }  // namespace zentario::host::linux

@@ -10,6 +10,7 @@
 #include <optional>
 #include <utility>
 
+#include "base/failure.h"
 #include "base/log.h"
 #include "host/download.h"
 #include "host/download_folder.h"
@@ -117,10 +118,10 @@ struct WebKitDownloads::Transfer {
 
   Transfer(WebKitDownloads* owner_, std::uint64_t id_, WebKitDownload* download_)
       : owner(owner_), id(id_), download(glib::retain(download_)) {
-    g_signal_connect(download_, "decide-destination", G_CALLBACK(on_decide_destination), this);
-    g_signal_connect(download_, "received-data", G_CALLBACK(on_received_data), this);
-    g_signal_connect(download_, "failed", G_CALLBACK(on_failed), this);
-    g_signal_connect(download_, "finished", G_CALLBACK(on_finished), this);
+    g_signal_connect(download_, "decide-destination", G_CALLBACK(guarded<on_decide_destination>), this);
+    g_signal_connect(download_, "received-data", G_CALLBACK(guarded<on_received_data>), this);
+    g_signal_connect(download_, "failed", G_CALLBACK(guarded<on_failed>), this);
+    g_signal_connect(download_, "finished", G_CALLBACK(guarded<on_finished>), this);
   }
   ~Transfer() {
     g_signal_handlers_disconnect_by_data(download.get(), this);
@@ -225,7 +226,8 @@ struct WebKitDownloads::Transfer {
 
 WebKitDownloads::WebKitDownloads(WebKitWebContext* context, GtkWindow* window, GtkWebView* web_view)
     : context_(glib::retain(context)), window_(window), web_view_(web_view) {
-  started_handler_ = g_signal_connect(context, "download-started", G_CALLBACK(on_started), this);
+  started_handler_ =
+      g_signal_connect(context, "download-started", G_CALLBACK(guarded<on_started>), this);
 }
 
 WebKitDownloads::~WebKitDownloads() {
@@ -256,7 +258,7 @@ void WebKitDownloads::ask_destination(Transfer& transfer, const std::string& fol
   gtk_file_chooser_set_current_folder(chooser, folder.c_str());
   gtk_file_chooser_set_current_name(chooser, transfer.name.c_str());
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(transfer.chooser.get()), TRUE);
-  g_signal_connect(transfer.chooser.get(), "response", G_CALLBACK(Transfer::on_response),
+  g_signal_connect(transfer.chooser.get(), "response", G_CALLBACK(guarded<Transfer::on_response>),
                    &transfer);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(transfer.chooser.get()));
 }
@@ -279,7 +281,7 @@ void WebKitDownloads::check_destination(Transfer& transfer) {
   if (asked.can_replace) gtk_dialog_add_button(GTK_DIALOG(dialog), "_Replace", GTK_RESPONSE_ACCEPT);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
   transfer.question.reset(dialog);
-  g_signal_connect(dialog, "response", G_CALLBACK(Transfer::on_question_response), &transfer);
+  g_signal_connect(dialog, "response", G_CALLBACK(guarded<Transfer::on_question_response>), &transfer);
   gtk_widget_show(dialog);
 }
 
@@ -319,7 +321,7 @@ void WebKitDownloads::finish(Transfer& transfer) {
                 : transfer.failure != DownloadFailure::None ? DownloadEnd::Failed
                                                             : DownloadEnd::Finished;
   // The transfer is released later, outside the engine's and the chooser's signals.
-  if (sweep_source_ == 0) sweep_source_ = g_idle_add(on_sweep, this);
+  if (sweep_source_ == 0) sweep_source_ = g_idle_add(guarded<on_sweep>, this);
   show_progress();
   report(web_view_->hooks().download_finished, outcome);
 }

@@ -37,7 +37,6 @@ class GtkEngineHost final : public EngineHost {
         loop_(g_main_loop_new(nullptr, FALSE)) {}
   ~GtkEngineHost() override {
     window_.reset();  // the widgets go before the web view handle they call into
-    g_main_loop_unref(loop_);
   }
   GtkEngineHost(const GtkEngineHost&) = delete;
   GtkEngineHost& operator=(const GtkEngineHost&) = delete;
@@ -62,7 +61,7 @@ class GtkEngineHost final : public EngineHost {
           window_closed_ = true;
           native_ = NativeWindow{};
           save_window_placement(profile_, window_->placement());
-          g_main_loop_quit(loop_);
+          g_main_loop_quit(loop_.get());
         });
     native_.window = window_->window();
     native_.web_view = GTK_WIDGET(window_->web_view()->view());
@@ -110,7 +109,7 @@ class GtkEngineHost final : public EngineHost {
 
   // The window may be opened from inside the loop (work posted before run()).
   void run() override {
-    if (!window_closed_) g_main_loop_run(loop_);
+    if (!window_closed_) g_main_loop_run(loop_.get());
   }
 
  private:
@@ -119,7 +118,7 @@ class GtkEngineHost final : public EngineHost {
   std::optional<linux::TrustedHostCertificate> trusted_;
   std::string startup_token_;
   linux::GlibDispatcher dispatcher_;
-  GMainLoop* loop_;
+  glib::MainLoopPtr loop_;
   std::unique_ptr<linux::SessionBusInstance> instance_;
   std::optional<ProfileLock> profile_lock_;
   std::optional<std::string> pending_presentation_;

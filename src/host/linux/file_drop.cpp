@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/failure.h"
 #include "base/linux/glib_ptr.h"
 #include "host/linux/ui_dispatcher.h"
 #include "host/linux/web_view.h"
@@ -24,12 +25,11 @@ bool is_file_drag(GtkWidget* view, GdkDragContext* context) {
 
 std::vector<std::string> file_paths(GtkSelectionData* data) {
   std::vector<std::string> paths;
-  glib::MallocPtr<gchar*> uris(gtk_selection_data_get_uris(data));
+  const glib::StrvPtr uris(gtk_selection_data_get_uris(data));
   if (!uris) return paths;
   for (gchar** uri = uris.get(); *uri != nullptr; ++uri) {
-    glib::MallocPtr<gchar> path(g_filename_from_uri(*uri, nullptr, nullptr));
+    const glib::CharsPtr path(g_filename_from_uri(*uri, nullptr, nullptr));
     if (path) paths.emplace_back(path.get());
-    g_free(*uri);
   }
   return paths;
 }
@@ -37,10 +37,11 @@ std::vector<std::string> file_paths(GtkSelectionData* data) {
 class Interceptor {
  public:
   Interceptor(WebKitWebView* view, GtkWebView* web_view) : web_view_(web_view) {
-    g_signal_connect(view, "drag-motion", G_CALLBACK(on_motion), this);
-    g_signal_connect(view, "drag-leave", G_CALLBACK(on_leave), this);
-    g_signal_connect(view, "drag-drop", G_CALLBACK(on_drop), this);
-    g_signal_connect(view, "drag-data-received", G_CALLBACK(on_data), this);
+    // The drag's data comes from another program; what it starts fails alone.
+    g_signal_connect(view, "drag-motion", G_CALLBACK(guarded<on_motion>), this);
+    g_signal_connect(view, "drag-leave", G_CALLBACK(guarded<on_leave>), this);
+    g_signal_connect(view, "drag-drop", G_CALLBACK(guarded<on_drop>), this);
+    g_signal_connect(view, "drag-data-received", G_CALLBACK(guarded<on_data>), this);
   }
   ~Interceptor() {
     if (leave_source_ != 0) g_source_remove(leave_source_);
@@ -83,17 +84,17 @@ class Interceptor {
     if (!is_file_drag(widget, context) || self->phase_ == Phase::Idle) return;
     g_signal_stop_emission_by_name(widget, "drag-leave");
     self->cancel_pending_leave();
-    self->leave_source_ = g_idle_add(
-        [](gpointer me) -> gboolean {
-          auto* interceptor = static_cast<Interceptor*>(me);
-          interceptor->leave_source_ = 0;
-          if (interceptor->phase_ == Phase::Dropping) return G_SOURCE_REMOVE;
-          bool was_reported = interceptor->phase_ == Phase::Inside;
-          interceptor->phase_ = Phase::Idle;
-          if (was_reported) interceptor->report(DragEventKind::Left, {}, 0, 0);
-          return G_SOURCE_REMOVE;
-        },
-        self);
+    self->leave_source_ = g_idle_add(guarded<on_leave_settled>, self);
+  }
+
+  static gboolean on_leave_settled(gpointer me) {
+    auto* interceptor = static_cast<Interceptor*>(me);
+    interceptor->leave_source_ = 0;
+    if (interceptor->phase_ == Phase::Dropping) return G_SOURCE_REMOVE;
+    bool was_reported = interceptor->phase_ == Phase::Inside;
+    interceptor->phase_ = Phase::Idle;
+    if (was_reported) interceptor->report(DragEventKind::Left, {}, 0, 0);
+    return G_SOURCE_REMOVE;
   }
 
   static gboolean on_drop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time,

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "base/failure.h"
+
 namespace zentario::host::linux {
 
 namespace {
@@ -55,16 +57,16 @@ FindBar::FindBar(WebKitWebView* view, GtkWidget* content) : view_(view) {
 
   for (GtkWidget** widget : widgets()) watch(widget);
   g_object_add_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
-  g_signal_connect(entry_, "search-changed", G_CALLBACK(on_search_changed), this);
-  g_signal_connect(entry_, "activate", G_CALLBACK(on_activate), this);
-  g_signal_connect(entry_, "next-match", G_CALLBACK(on_next), this);
-  g_signal_connect(entry_, "previous-match", G_CALLBACK(on_previous), this);
-  g_signal_connect(next_, "clicked", G_CALLBACK(on_next), this);
-  g_signal_connect(previous_, "clicked", G_CALLBACK(on_previous), this);
-  g_signal_connect(bar_, "notify::search-mode-enabled", G_CALLBACK(on_mode), this);
+  g_signal_connect(entry_, "search-changed", G_CALLBACK(guarded<on_search_changed>), this);
+  g_signal_connect(entry_, "activate", G_CALLBACK(guarded<on_activate>), this);
+  g_signal_connect(entry_, "next-match", G_CALLBACK(guarded<on_next>), this);
+  g_signal_connect(entry_, "previous-match", G_CALLBACK(guarded<on_previous>), this);
+  g_signal_connect(next_, "clicked", G_CALLBACK(guarded<on_next>), this);
+  g_signal_connect(previous_, "clicked", G_CALLBACK(guarded<on_previous>), this);
+  g_signal_connect(bar_, "notify::search-mode-enabled", G_CALLBACK(guarded<on_mode>), this);
   WebKitFindController* controller = webkit_web_view_get_find_controller(view_);
-  g_signal_connect(controller, "found-text", G_CALLBACK(on_found), this);
-  g_signal_connect(controller, "failed-to-find-text", G_CALLBACK(on_not_found), this);
+  g_signal_connect(controller, "found-text", G_CALLBACK(guarded<on_found>), this);
+  g_signal_connect(controller, "failed-to-find-text", G_CALLBACK(guarded<on_not_found>), this);
 }
 
 FindBar::~FindBar() {

@@ -2,12 +2,15 @@
 
 #include <utility>
 
+#include "base/linux/glib_ptr.h"
 #include "host/linux/ui_dispatcher.h"
 #include "host/linux/web_view.h"
 
 namespace zentario::host::linux {
 
 namespace {
+
+using ReplyPtr = glib::Owned<WebKitScriptMessageReply, webkit_script_message_reply_unref>;
 
 // One reference to a relay's reply, given back on the UI thread whichever
 // thread drops the last copy of the PageReply.
@@ -16,8 +19,7 @@ class PendingReply {
   explicit PendingReply(WebKitScriptMessageReply* reply)
       : reply_(webkit_script_message_reply_ref(reply)) {}
   ~PendingReply() {
-    WebKitScriptMessageReply* reply = reply_;
-    run_on_ui([reply] { webkit_script_message_reply_unref(reply); });
+    run_on_ui([reply = std::shared_ptr<WebKitScriptMessageReply>(std::move(reply_))] {});
   }
   PendingReply(const PendingReply&) = delete;
   PendingReply& operator=(const PendingReply&) = delete;
@@ -26,13 +28,12 @@ class PendingReply {
   void answer(JSCContext* context, const std::string& text) {
     if (answered_) return;
     answered_ = true;
-    JSCValue* value = jsc_value_new_string(context, text.c_str());
-    webkit_script_message_reply_return_value(reply_, value);
-    g_object_unref(value);
+    const auto value = glib::adopt(jsc_value_new_string(context, text.c_str()));
+    webkit_script_message_reply_return_value(reply_.get(), value.get());
   }
 
  private:
-  WebKitScriptMessageReply* reply_;
+  ReplyPtr reply_;
   bool answered_ = false;
 };
 

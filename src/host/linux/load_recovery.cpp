@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/failure.h"
 #include "base/log.h"
 #include "host/linux/recovery_message.h"
 #include "host/linux/web_view.h"
@@ -90,19 +91,20 @@ class Recovery {
         monitor_(g_network_monitor_get_default()),
         machine_(slow_first_load),
         message_(view, [this] { pressed(); }) {
-    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
-    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
-    g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), this);
-    g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(on_tls_failed), this);
-    g_signal_connect(view, "authenticate", G_CALLBACK(on_authenticate), this);
-    g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_process_terminated), this);
-    g_signal_connect(view, "notify::is-web-process-responsive", G_CALLBACK(on_responsive_changed),
+    g_signal_connect(view, "decide-policy", G_CALLBACK(guarded<on_decide_policy>), this);
+    g_signal_connect(view, "load-changed", G_CALLBACK(guarded<on_load_changed>), this);
+    g_signal_connect(view, "load-failed", G_CALLBACK(guarded<on_load_failed>), this);
+    g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(guarded<on_tls_failed>), this);
+    g_signal_connect(view, "authenticate", G_CALLBACK(guarded<on_authenticate>), this);
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(guarded<on_process_terminated>),
                      this);
-    g_signal_connect(view, "destroy", G_CALLBACK(on_destroy), this);
+    g_signal_connect(view, "notify::is-web-process-responsive",
+                     G_CALLBACK(guarded<on_responsive_changed>), this);
+    g_signal_connect(view, "destroy", G_CALLBACK(guarded<on_destroy>), this);
     // The network as it is now; only a later change to available acts.
     machine_.network_changed(g_network_monitor_get_network_available(monitor_) != FALSE);
-    monitor_handler_ =
-        g_signal_connect(monitor_, "network-changed", G_CALLBACK(on_network_changed), this);
+    monitor_handler_ = g_signal_connect(monitor_, "network-changed",
+                                        G_CALLBACK(guarded<on_network_changed>), this);
   }
   ~Recovery() { stop(); }
 
@@ -138,11 +140,12 @@ class Recovery {
     if (step.load) load();
     if (step.retry_after) {
       cancel_retry();
-      retry_source_ = g_timeout_add(static_cast<guint>(step.retry_after->count()), on_retry, this);
+      retry_source_ =
+          g_timeout_add(static_cast<guint>(step.retry_after->count()), guarded<on_retry>, this);
     }
     if (step.check_slow_after && slow_source_ == 0) {
-      slow_source_ =
-          g_timeout_add(static_cast<guint>(step.check_slow_after->count()), on_slow_check, this);
+      slow_source_ = g_timeout_add(static_cast<guint>(step.check_slow_after->count()),
+                                   guarded<on_slow_check>, this);
     }
   }
 

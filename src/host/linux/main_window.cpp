@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/failure.h"
 #include "base/linux/glib_ptr.h"
 #include "host/linux/browser_keys.h"
 #include "host/linux/color_scheme.h"
@@ -106,7 +107,7 @@ MainWindow::MainWindow(WebKitWebContext* context, GtkApplication* application,
   connect_context_menu(view, web_view_.get());
   find_bar_ = std::make_unique<FindBar>(view, web_view_->frame());
   // The find bar over the page goes with it.
-  g_signal_connect(view, "close", G_CALLBACK(on_close_request), find_bar_.get());
+  g_signal_connect(view, "close", G_CALLBACK(guarded<on_close_request>), find_bar_.get());
 
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   // Before the window maps, so the desktop knows it by the application's identifier.
@@ -125,10 +126,10 @@ MainWindow::MainWindow(WebKitWebContext* context, GtkApplication* application,
   hints.min_height = options.min_height;
   gtk_window_set_geometry_hints(window_, nullptr, &hints, GDK_HINT_MIN_SIZE);
   if (options.icon) set_icon(window_, *options.icon);
-  g_signal_connect(window_, "destroy", G_CALLBACK(on_window_destroy), this);
-  g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
-  g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
-  g_signal_connect(window_, "window-state-event", G_CALLBACK(on_state_change), this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(guarded<on_window_destroy>), this);
+  g_signal_connect(window_, "configure-event", G_CALLBACK(guarded<on_configure>), this);
+  g_signal_connect(window_, "delete-event", G_CALLBACK(guarded<on_delete>), this);
+  g_signal_connect(window_, "window-state-event", G_CALLBACK(guarded<on_state_change>), this);
   gtk_container_add(GTK_CONTAINER(window_), find_bar_->container());
   keys_ = std::make_unique<BrowserKeys>(window_, view, *find_bar_);
   downloads_ = std::make_unique<WebKitDownloads>(context, window_, web_view_.get());
@@ -159,7 +160,7 @@ gboolean MainWindow::on_configure(GtkWidget* /*widget*/, GdkEventConfigure* /*ev
   // the bounds are read once the window has settled.
   auto* window = static_cast<MainWindow*>(self);
   if (window->settle_source_ != 0) g_source_remove(window->settle_source_);
-  window->settle_source_ = g_timeout_add(kSettleMilliseconds, on_settled, self);
+  window->settle_source_ = g_timeout_add(kSettleMilliseconds, guarded<on_settled>, self);
   return FALSE;
 }
 

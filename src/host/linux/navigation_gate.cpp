@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "base/failure.h"
 #include "host/linux/web_view.h"
 #include "host/navigation_hand_off.h"
 #include "url/url.h"
@@ -41,6 +42,14 @@ gboolean on_decide_policy(WebKitWebView* /*view*/, WebKitPolicyDecision* decisio
   }
 }
 
+// A decision whose handling failed (no memory for a long address) is
+// refused: nothing the gate could not check loads.
+gboolean refuse_decision(WebKitWebView* /*view*/, WebKitPolicyDecision* decision,
+                         WebKitPolicyDecisionType /*type*/, gpointer /*data*/) noexcept {
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
 // Stopped by the gate (ignored at the response stage) or replaced by a later
 // navigation: nothing failed that the user should hear of twice.
 bool stopped_on_purpose(const GError* error) {
@@ -78,9 +87,10 @@ bool decided_at_response(std::string_view address) {
 }
 
 void connect_navigation_gate(WebKitWebView* view, GtkWebView* web_view) {
-  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), web_view);
-  g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), web_view);
-  g_signal_connect(view, "create", G_CALLBACK(on_create), web_view);
+  g_signal_connect(view, "decide-policy", G_CALLBACK((guarded<on_decide_policy, refuse_decision>)),
+                   web_view);
+  g_signal_connect(view, "load-failed", G_CALLBACK(guarded<on_load_failed>), web_view);
+  g_signal_connect(view, "create", G_CALLBACK(guarded<on_create>), web_view);
 }
 
 }  // namespace zentario::host::linux

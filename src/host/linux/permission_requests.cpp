@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "base/failure.h"
 #include "base/linux/glib_ptr.h"
 #include "base/log.h"
 #include "host/permission_questions.h"
@@ -123,8 +124,8 @@ class Permissions {
     gtk_dialog_add_button(GTK_DIALOG(dialog), "_Allow", GTK_RESPONSE_ACCEPT);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_REJECT);
     auto pending = std::make_unique<Pending>(Pending{this, origin, capability.key});
-    g_signal_connect(dialog, "response", G_CALLBACK(on_response), pending.get());
-    g_signal_connect(dialog, "destroy", G_CALLBACK(on_destroy), pending.get());
+    g_signal_connect(dialog, "response", G_CALLBACK(guarded<on_response>), pending.get());
+    g_signal_connect(dialog, "destroy", G_CALLBACK(guarded<on_destroy>), pending.get());
     dialogs_.emplace(dialog, std::move(pending));
     gtk_widget_show(dialog);
   }
@@ -164,6 +165,13 @@ gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* req
   return static_cast<Permissions*>(self)->on_request(view, request);
 }
 
+// A request whose handling failed is denied.
+gboolean deny_request(WebKitWebView* /*view*/, WebKitPermissionRequest* request,
+                      gpointer /*self*/) noexcept {
+  webkit_permission_request_deny(request);
+  return TRUE;
+}
+
 }  // namespace
 
 void connect_permission_requests(WebKitWebView* view, std::string_view application_address,
@@ -173,7 +181,8 @@ void connect_permission_requests(WebKitWebView* view, std::string_view applicati
   auto* permissions = new Permissions(std::move(origin), std::move(store_file));
   g_object_set_data_full(G_OBJECT(view), kPermissionsKey, permissions,
                          [](gpointer state) { delete static_cast<Permissions*>(state); });
-  g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), permissions);
+  g_signal_connect(view, "permission-request",
+                   G_CALLBACK((guarded<on_permission_request, deny_request>)), permissions);
 }
 
 }  // namespace zentario::host::linux

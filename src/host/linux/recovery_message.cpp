@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/failure.h"
 #include "zentario_host_embedded.h"
 
 namespace zentario::host::linux {
@@ -79,7 +80,7 @@ RecoveryMessage::RecoveryMessage(WebKitWebView* view, std::function<void()> pres
       pressed_(std::move(pressed)) {
   gtk_container_add(GTK_CONTAINER(overlay_.get()), GTK_WIDGET(view));
   gtk_widget_show(overlay_.get());
-  g_signal_connect_after(overlay_.get(), "remove", G_CALLBACK(on_removed), this);
+  g_signal_connect_after(overlay_.get(), "remove", G_CALLBACK(guarded<on_removed>), this);
 }
 
 // Nothing the panel or the overlay does may reach this object once it has gone.
@@ -95,8 +96,8 @@ void RecoveryMessage::show(const FailureText& text) {
   hide();
   GtkWidget* button = nullptr;
   panel_ = make_panel(text, &button);
-  g_signal_connect(panel_, "destroy", G_CALLBACK(on_panel_destroyed), this);
-  g_signal_connect(button, "clicked", G_CALLBACK(on_clicked), this);
+  g_signal_connect(panel_, "destroy", G_CALLBACK(guarded<on_panel_destroyed>), this);
+  g_signal_connect(button, "clicked", G_CALLBACK(guarded<on_clicked>), this);
   gtk_overlay_add_overlay(GTK_OVERLAY(overlay_.get()), panel_);
   gtk_widget_show_all(panel_);
   gtk_widget_grab_focus(button);

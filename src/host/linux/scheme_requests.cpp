@@ -8,10 +8,12 @@
 #include <string>
 #include <utility>
 
+#include "base/failure.h"
 #include "base/linux/glib_ptr.h"
 #include "base/log.h"
 #include "host/linux/ui_dispatcher.h"
 #include "host/linux/web_view.h"
+#include "host/scheme_answer.h"
 
 namespace zentario::host::linux {
 
@@ -70,49 +72,35 @@ void finish(WebKitURISchemeRequest* request, SchemeResponse answer) {
 // finished with an error rather than left pending forever.
 class PendingAnswer {
  public:
-  explicit PendingAnswer(WebKitURISchemeRequest* request) : request_(request) {
-    g_object_ref(request);
-  }
+  explicit PendingAnswer(WebKitURISchemeRequest* request) : request_(glib::retain(request)) {}
   PendingAnswer(const PendingAnswer&) = delete;
   PendingAnswer& operator=(const PendingAnswer&) = delete;
   ~PendingAnswer() {
-    if (request_ == nullptr) return;
-    WebKitURISchemeRequest* request = request_;
-    post_to_ui([request] {
+    if (!request_) return;
+    post_to_ui([request = std::shared_ptr<WebKitURISchemeRequest>(std::move(request_))] {
       glib::ErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CANCELLED, "no answer"));
-      webkit_uri_scheme_request_finish_error(request, error.get());
-      g_object_unref(request);
+      webkit_uri_scheme_request_finish_error(request.get(), error.get());
     });
   }
 
+  // Any thread. Commands answered at once answer on the UI thread, inside the
+  // engine's request callback, and are finished there rather than a main-loop
+  // turn later; run_on_ui decides.
   void answer(std::shared_ptr<PendingAnswer> self, SchemeResponse response) {
     if (answered_.exchange(true)) return;
-    // Commands answered at once answer on the UI thread, inside the engine's
-    // request callback: finish there rather than a main-loop turn later.
-    if (on_ui_thread()) {
-      WebKitURISchemeRequest* request = std::exchange(request_, nullptr);
-      finish(request, std::move(response));
-      g_object_unref(request);
-      return;
-    }
-    post_to_ui([self = std::move(self), response = std::move(response)]() mutable {
-      WebKitURISchemeRequest* request = std::exchange(self->request_, nullptr);
-      finish(request, std::move(response));
-      g_object_unref(request);
+    run_on_ui([self = std::move(self), response = std::move(response)]() mutable {
+      const auto request = std::move(self->request_);
+      finish(request.get(), std::move(response));
     });
   }
 
  private:
-  WebKitURISchemeRequest* request_;
+  glib::ObjectPtr<WebKitURISchemeRequest> request_;
   std::atomic<bool> answered_{false};
 };
 
 void answer_now(WebKitURISchemeRequest* request, int status, std::string text = {}) {
-  SchemeResponse response;
-  response.status = status;
-  response.headers = {{"Content-Type", "text/plain"}, {"Access-Control-Allow-Origin", "*"}};
-  response.body = std::move(text);
-  finish(request, std::move(response));
+  finish(request, plain_text_answer(status, std::move(text)));
 }
 
 void hand_to_hook(WebKitURISchemeRequest* request, std::shared_ptr<PendingAnswer>& pending) {
@@ -152,11 +140,8 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer /*unused*/) {
     hand_to_hook(request, pending);
   } catch (...) {
     log_line("a scheme request failed");
-    SchemeResponse failed{500,
-                          {{"Content-Type", "text/plain"}, {"Access-Control-Allow-Origin", "*"}},
-                          "the call failed"};
     if (pending) {
-      pending->answer(pending, std::move(failed));
+      pending->answer(pending, plain_text_answer(500, "the call failed"));
     } else {
       answer_now(request, 500, "the call failed");
     }
@@ -171,8 +156,8 @@ void on_internal_request(WebKitURISchemeRequest* request, gpointer /*unused*/) {
 
 void register_page_schemes(WebKitWebContext* context) {
   webkit_web_context_register_uri_scheme(context, kIpcScheme, on_ipc_request, nullptr, nullptr);
-  webkit_web_context_register_uri_scheme(context, kInternalScheme, on_internal_request, nullptr,
-                                         nullptr);
+  webkit_web_context_register_uri_scheme(context, kInternalScheme, guarded<on_internal_request>,
+                                         nullptr, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   for (const char* scheme : {kIpcScheme, kInternalScheme}) {
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme);

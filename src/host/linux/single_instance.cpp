@@ -3,6 +3,7 @@
 #include <chrono>
 #include <utility>
 
+#include "base/failure.h"
 #include "base/log.h"
 
 namespace zentario::host::linux {
@@ -128,7 +129,7 @@ std::optional<MetInstance> SessionBusInstance::take_or_ask() {
   // A service in GLib's terms: a start that finds the name taken is told so at
   // once, instead of waiting on the owner with GLib's own, long time limit.
   application_ = glib::adopt(gtk_application_new(identifier_.c_str(), G_APPLICATION_IS_SERVICE));
-  g_signal_connect(application_.get(), "activate", G_CALLBACK(on_activate_signal), this);
+  g_signal_connect(application_.get(), "activate", G_CALLBACK(guarded<on_activate_signal>), this);
   GError* raw_error = nullptr;
   bus_ = glib::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw_error));
   glib::ErrorPtr bus_error(raw_error);
@@ -144,7 +145,7 @@ std::optional<MetInstance> SessionBusInstance::take_or_ask() {
   // owning the name can ask it.
   const NodeInfoPtr info = interface_info(interface_name_);
   static const GDBusInterfaceVTable vtable = {
-      &SessionBusInstance::on_method_call, nullptr, nullptr, {}};
+      guarded<&SessionBusInstance::on_method_call>, nullptr, nullptr, {}};
   if (info) {
     registration_ = g_dbus_connection_register_object(
         bus_.get(), object_path_.c_str(), info->interfaces[0], &vtable, this, nullptr, nullptr);

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "base/linux/glib_ptr.h"
 #include "base/log.h"
 #include "base/placeholder.h"
 #include "host/linux/frame_reply.h"
@@ -19,15 +20,14 @@ constexpr const char* kRelayWorld = kHostWorld;
 constexpr char kRelayHandler[] = "zentarioPageMessage";
 
 void add_script(WebKitUserContentManager* content, const std::string& source, const char* world) {
-  WebKitUserScript* script =
+  const glib::Owned<WebKitUserScript, webkit_user_script_unref> script(
       world == nullptr
           ? webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr)
           : webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world,
-                                             nullptr, nullptr);
-  webkit_user_content_manager_add_script(content, script);
-  webkit_user_script_unref(script);
+                                             nullptr, nullptr));
+  webkit_user_content_manager_add_script(content, script.get());
 }
 
 std::string relay_source() {
@@ -35,15 +35,10 @@ std::string relay_source() {
 }
 
 std::optional<std::string> string_at(JSCValue* array, guint index) {
-  JSCValue* item = jsc_value_object_get_property_at_index(array, index);
-  std::optional<std::string> text;
-  if (jsc_value_is_string(item)) {
-    char* chars = jsc_value_to_string(item);
-    text = chars;
-    g_free(chars);
-  }
-  g_object_unref(item);
-  return text;
+  const auto item = glib::adopt(jsc_value_object_get_property_at_index(array, index));
+  if (!jsc_value_is_string(item.get())) return std::nullopt;
+  const glib::CharsPtr chars(jsc_value_to_string(item.get()));
+  return std::string(chars.get());
 }
 
 void hand_to_hook(JSCValue* message, WebKitScriptMessageReply* reply, GtkWebView* web_view) {

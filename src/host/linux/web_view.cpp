@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/failure.h"
 #include "host/linux/engine_context.h"
 #include "host/linux/load_recovery.h"
 #include "host/linux/permission_requests.h"
@@ -38,8 +39,8 @@ void GtkWebView::attach(WebKitWebView* view, std::chrono::milliseconds slow_firs
   view_ = view;
   alive_ = true;
   g_object_set_data(G_OBJECT(view), kViewKey, this);
-  g_signal_connect(view, "destroy", G_CALLBACK(on_destroy), this);
-  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
+  g_signal_connect(view, "destroy", G_CALLBACK(guarded<on_destroy>), this);
+  g_signal_connect(view, "load-changed", G_CALLBACK(guarded<on_load_changed>), this);
   // First of the view's policy handlers: the built-in page's button is
   // taken here before the navigation gate sees it.
   frame_ = connect_load_recovery(view, slow_first_load);

@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "base/failure.h"
 #include "base/windows/com_object.h"
 #include "base/windows/system_error.h"
 
@@ -15,31 +16,42 @@ class DropTarget final : public zentario::windows::ComObject<DropTargetInterface
  public:
   DropTarget(HWND reference, DragHook hook) : reference_(reference), hook_(std::move(hook)) {}
 
+  // Windows calls these as COM with another program's data: nothing thrown
+  // may cross back into it.
   HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD, POINTL point,
-                                      DWORD* effect) override {
-    std::vector<std::string> paths = dragged_file_paths(data);
-    inside_ = !paths.empty();
-    if (inside_) report(DragEventKind::Entered, std::move(paths), point);
-    return accept(effect);
+                                      DWORD* effect) noexcept override {
+    return guard(E_UNEXPECTED, [&] {
+      std::vector<std::string> paths = dragged_file_paths(data);
+      inside_ = !paths.empty();
+      if (inside_) report(DragEventKind::Entered, std::move(paths), point);
+      return accept(effect);
+    });
   }
-  HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL point, DWORD* effect) override {
-    if (inside_) report(DragEventKind::Over, {}, point);
-    return accept(effect);
+  HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL point, DWORD* effect) noexcept override {
+    return guard(E_UNEXPECTED, [&] {
+      if (inside_) report(DragEventKind::Over, {}, point);
+      return accept(effect);
+    });
   }
-  HRESULT STDMETHODCALLTYPE DragLeave() override {
-    if (std::exchange(inside_, false)) report(DragEventKind::Left, {}, POINTL{0, 0}, false);
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD, POINTL point, DWORD* effect) override {
-    const bool was_inside = std::exchange(inside_, false);
-    std::vector<std::string> paths = dragged_file_paths(data);
-    if (!was_inside || paths.empty()) {
-      if (effect != nullptr) *effect = DROPEFFECT_NONE;
+  HRESULT STDMETHODCALLTYPE DragLeave() noexcept override {
+    return guard(E_UNEXPECTED, [&] {
+      if (std::exchange(inside_, false)) report(DragEventKind::Left, {}, POINTL{0, 0}, false);
       return S_OK;
-    }
-    report(DragEventKind::Dropped, std::move(paths), point);
-    if (effect != nullptr) *effect = DROPEFFECT_COPY;
-    return S_OK;
+    });
+  }
+  HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD, POINTL point,
+                                 DWORD* effect) noexcept override {
+    return guard(E_UNEXPECTED, [&] {
+      const bool was_inside = std::exchange(inside_, false);
+      std::vector<std::string> paths = dragged_file_paths(data);
+      if (!was_inside || paths.empty()) {
+        if (effect != nullptr) *effect = DROPEFFECT_NONE;
+        return S_OK;
+      }
+      report(DragEventKind::Dropped, std::move(paths), point);
+      if (effect != nullptr) *effect = DROPEFFECT_COPY;
+      return S_OK;
+    });
   }
 
  private:

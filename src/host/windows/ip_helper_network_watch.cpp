@@ -1,4 +1,5 @@
 #include "host/windows/ip_helper_network_watch.h"
+#include "base/failure.h"
 #include "base/log.h"
 
 #include <cstdio>
@@ -105,14 +106,15 @@ void IpHelperNetworkWatch::start(std::function<void(bool available)> changed) {
       notify != nullptr && connectivity_hints_) {
     // The first call tells the network as it is now, which acts on nothing:
     // a later change to available is then known as one.
-    if (notify(hint_changed, &changed_, TRUE, &registration_) == NO_ERROR) {
+    if (notify(guarded<hint_changed>, &changed_, TRUE, &registration_) == NO_ERROR) {
       source_ = NetworkSource::ConnectivityHint;
       return;
     }
     registration_ = nullptr;
   }
   if (auto notify = find<NotifyInterfaceChange>(module_, "NotifyIpInterfaceChange")) {
-    if (notify(kAnyFamily, interface_changed, &changed_, FALSE, &registration_) == NO_ERROR) {
+    if (notify(kAnyFamily, guarded<interface_changed>, &changed_, FALSE, &registration_) ==
+        NO_ERROR) {
       source_ = NetworkSource::InterfaceChange;
       return;
     }

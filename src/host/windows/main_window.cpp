@@ -4,7 +4,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/failure.h"
 #include "base/windows/system_error.h"
+#include "host/windows/message_window.h"
 #include "host/windows/single_instance.h"
 
 namespace zentario::host::windows {
@@ -63,7 +65,7 @@ BOOL CALLBACK add_work_area(HMONITOR monitor, HDC, LPRECT, LPARAM context) {
 // The monitors' work areas, the primary's first, and the frame of kStyle.
 Screens screens() {
   Screens screens;
-  EnumDisplayMonitors(nullptr, nullptr, add_work_area,
+  EnumDisplayMonitors(nullptr, nullptr, guarded<add_work_area>,
                       reinterpret_cast<LPARAM>(&screens.work_areas));
   RECT frame{0, 0, 0, 0};
   AdjustWindowRectEx(&frame, kStyle, FALSE, kExtendedStyle);
@@ -128,7 +130,10 @@ MainWindow::MainWindow(const WindowOptions& options, const StartPlacement& start
                             size.cy, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (window_ == nullptr) return;
   SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&window_procedure));
+  // Every procedure the system calls is guarded: a failure goes to the log.
+  SetWindowLongPtrW(
+      window_, GWLP_WNDPROC,
+      reinterpret_cast<LONG_PTR>(guarded<window_procedure, default_window_procedure>));
   if (icon_ != nullptr) {
     SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
     SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
@@ -140,7 +145,9 @@ MainWindow::MainWindow(const WindowOptions& options, const StartPlacement& start
                                GetModuleHandleW(nullptr), nullptr);
   if (container_ != nullptr) {
     SetWindowLongPtrW(container_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    SetWindowLongPtrW(container_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&container_procedure));
+    SetWindowLongPtrW(
+        container_, GWLP_WNDPROC,
+        reinterpret_cast<LONG_PTR>(guarded<container_procedure, default_window_procedure>));
   }
 }
 

@@ -20,6 +20,12 @@ inline HWND create_message_window(const wchar_t* class_name, WNDPROC procedure, 
                          GetModuleHandleW(nullptr), owner);
 }
 
+// What a window procedure whose handling failed answers (failure.h's guarded).
+inline LRESULT default_window_procedure(HWND window, UINT message, WPARAM wparam,
+                                        LPARAM lparam) noexcept {
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
 // For the window's procedure: keeps the owner on creation and gives it back
 // afterwards (null before creation or once forgotten).
 template <typename Owner>

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "base/failure.h"
 #include "base/windows/system_error.h"
 #include "host/windows/message_window.h"
 
@@ -67,7 +68,7 @@ void WindowsRecoveryMessage::show(HWND container, const FailureText& text) {
   hide();
   if (container == nullptr || !IsWindow(container)) return;
   text_ = text;
-  register_class(&window_procedure);
+  register_class(guarded<&window_procedure, default_window_procedure>);
   RECT client{};
   GetClientRect(container, &client);
   // The window's text carries the words too, for screen readers.

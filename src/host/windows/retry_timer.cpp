@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/failure.h"
 #include "host/windows/message_window.h"
 
 namespace zentario::host::windows {
@@ -13,7 +14,8 @@ constexpr UINT_PTR kTimer = 1;
 }  // namespace
 
 WindowsRetryTimer::WindowsRetryTimer(std::function<void()> due) : due_(std::move(due)) {
-  window_ = create_message_window(kWindowClass, window_procedure, this);
+  window_ = create_message_window(kWindowClass, guarded<window_procedure, default_window_procedure>,
+                                  this);
 }
 
 WindowsRetryTimer::~WindowsRetryTimer() {

@@ -15,6 +15,7 @@
 #include "base/log.h"
 #include "base/windows/com_ptr.h"
 #include "base/windows/system_error.h"
+#include "host/scheme_answer.h"
 #include "host/windows/engine_text.h"
 #include "host/windows/web_view.h"
 
@@ -83,48 +84,35 @@ void respond(ICoreWebView2Environment& environment,
   }
 }
 
-SchemeResponse plain_answer(int status) {
-  SchemeResponse answer;
-  answer.status = status;
-  answer.headers = {{"Content-Type", "text/plain"}, {"Access-Control-Allow-Origin", "*"}};
-  return answer;
-}
-
 // One request waiting for its answer. The engine's objects belong to the
-// user-interface thread, so the answer is put there: at once when it comes on
-// that thread (commands answered inside the engine's event need no deferral),
-// otherwise through the dispatcher, the request waiting under a deferral
-// meanwhile. A responder dropped unanswered gives a 500 rather than letting
-// the request go on to the network.
+// user-interface thread, so the answer is put there by the dispatcher's run:
+// at once when it comes on that thread (commands answered inside the engine's
+// event need no deferral), otherwise posted, the request waiting under a
+// deferral meanwhile. A responder dropped unanswered gives a 500 rather than
+// letting the request go on to the network.
 class PendingAnswer {
  public:
   PendingAnswer(ComPtr<ICoreWebView2Environment> environment,
                 ComPtr<ICoreWebView2WebResourceRequestedEventArgs> args)
-      : environment_(std::move(environment)),
-        args_(std::move(args)),
-        ui_thread_(GetCurrentThreadId()) {}
+      : environment_(std::move(environment)), args_(std::move(args)) {}
 
   static std::shared_ptr<PendingAnswer> make(
-      UiDispatcher& dispatcher, ComPtr<ICoreWebView2Environment> environment,
+      WindowsUiDispatcher& dispatcher, ComPtr<ICoreWebView2Environment> environment,
       ComPtr<ICoreWebView2WebResourceRequestedEventArgs> args) {
     auto* pending = new PendingAnswer(std::move(environment), std::move(args));
     return std::shared_ptr<PendingAnswer>(pending, [&dispatcher](PendingAnswer* dropped) {
       dispatcher.post([dropped] {
-        dropped->finish(plain_answer(500));
+        dropped->finish(plain_text_answer(500));
         delete dropped;
       });
     });
   }
 
   // Any thread; only the first answer counts.
-  static void answer(UiDispatcher& dispatcher, std::shared_ptr<PendingAnswer> self,
+  static void answer(WindowsUiDispatcher& dispatcher, std::shared_ptr<PendingAnswer> self,
                      SchemeResponse response) {
     if (self->answered_.exchange(true)) return;
-    if (GetCurrentThreadId() == self->ui_thread_) {
-      self->finish(response);
-      return;
-    }
-    dispatcher.post(
+    dispatcher.run(
         [self = std::move(self), response = std::move(response)] { self->finish(response); });
   }
 
@@ -132,7 +120,7 @@ class PendingAnswer {
   // for under a deferral.
   void defer_unless_finished() {
     if (finished_) return;
-    if (FAILED(args_->GetDeferral(deferral_.put())) || !deferral_) finish(plain_answer(500));
+    if (FAILED(args_->GetDeferral(deferral_.put())) || !deferral_) finish(plain_text_answer(500));
   }
 
  private:
@@ -148,7 +136,6 @@ class PendingAnswer {
   ComPtr<ICoreWebView2Environment> environment_;
   ComPtr<ICoreWebView2WebResourceRequestedEventArgs> args_;
   ComPtr<ICoreWebView2Deferral> deferral_;
-  const DWORD ui_thread_;
   std::atomic<bool> answered_{false};
   bool finished_ = false;
 };
@@ -205,7 +192,7 @@ void hand_to_hook(WindowsWebView& view, ICoreWebView2WebResourceRequestedEventAr
   std::string uri = take_engine_text(uri_text);
   if (starts_with(uri, kInternalPrefix) ||
       (starts_with(uri, kIpcPrefix) && !view.hooks().ipc_scheme)) {
-    respond(environment, args, plain_answer(404));
+    respond(environment, args, plain_text_answer(404));
     return;
   }
   if (!starts_with(uri, kIpcPrefix)) return;  // not ours: the engine goes on
@@ -220,9 +207,9 @@ void hand_to_hook(WindowsWebView& view, ICoreWebView2WebResourceRequestedEventAr
   if (SUCCEEDED(request->get_Content(content.put()))) {
     auto body = read_body(content.get());
     if (!body) {
-      SchemeResponse refused = plain_answer(413);
-      refused.body = "request body is larger than the limit of " +
-                     std::to_string(kMaxRequestBodyBytes) + " bytes";
+      const SchemeResponse refused =
+          plain_text_answer(413, "request body is larger than the limit of " +
+                                     std::to_string(kMaxRequestBodyBytes) + " bytes");
       respond(environment, args, refused);
       return;
     }
@@ -230,7 +217,7 @@ void hand_to_hook(WindowsWebView& view, ICoreWebView2WebResourceRequestedEventAr
   }
   converted.webview_label = view.label();
 
-  UiDispatcher& dispatcher = view.dispatcher();
+  WindowsUiDispatcher& dispatcher = view.dispatcher();
   pending = PendingAnswer::make(dispatcher, ComPtr<ICoreWebView2Environment>::share(&environment),
                                 ComPtr<ICoreWebView2WebResourceRequestedEventArgs>::share(&args));
   SchemeResponder responder = [&dispatcher, keep = pending](SchemeResponse response) {
@@ -253,8 +240,7 @@ void answer_resource_request(WindowsWebView& view,
     hand_to_hook(view, args, *environment, pending);
   } catch (...) {
     log_line("a scheme request failed");
-    SchemeResponse failed = plain_answer(500);
-    failed.body = "the call failed";
+    SchemeResponse failed = plain_text_answer(500, "the call failed");
     try {
       if (pending) {
         PendingAnswer::answer(view.dispatcher(), pending, std::move(failed));

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/failure.h"
 #include "base/log.h"
 #include "base/windows/system_error.h"
 
@@ -49,7 +50,7 @@ BOOL CALLBACK find_instance_window(HWND window, LPARAM context) {
 
 HWND instance_window(const std::string& identifier) {
   Search search{instance_window_property(identifier)};
-  EnumWindows(find_instance_window, reinterpret_cast<LPARAM>(&search));
+  EnumWindows(guarded<find_instance_window>, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/failure.h"
 #include "host/windows/message_window.h"
 
 namespace zentario::host {
@@ -13,7 +14,8 @@ constexpr wchar_t kWindowClass[] = L"ZentarioUiDispatcher";
 }  // namespace
 
 WindowsUiDispatcher::WindowsUiDispatcher() {
-  window_ = windows::create_message_window(kWindowClass, window_procedure, this);
+  window_ = windows::create_message_window(
+      kWindowClass, guarded<window_procedure, windows::default_window_procedure>, this);
 }
 
 WindowsUiDispatcher::~WindowsUiDispatcher() {
@@ -40,6 +42,14 @@ void WindowsUiDispatcher::post(std::function<void()> work) {
   if (window_ != nullptr) PostMessageW(window_, kRunPending, 0, 0);
 }
 
+void WindowsUiDispatcher::run(std::function<void()> work) {
+  if (GetCurrentThreadId() == thread_) {
+    work();
+  } else {
+    post(std::move(work));
+  }
+}
+
 void WindowsUiDispatcher::run_pending() {
   for (;;) {
     std::function<void()> work;
@@ -49,7 +59,12 @@ void WindowsUiDispatcher::run_pending() {
       work = std::move(pending_.front());
       pending_.pop_front();
     }
-    work();
+    // Posted work fails alone: nothing it throws may unwind into Windows.
+    try {
+      work();
+    } catch (...) {
+      log_current_failure("work posted to the user-interface thread failed");
+    }
   }
 }
 

@@ -36,8 +36,9 @@ ComPtr<Interface> make_handler(Function function) {
 
 }  // namespace
 
-WindowsWebView::WindowsWebView(std::string label, WebViewHooks hooks, UiDispatcher& dispatcher,
-                               const NativeWindow& window, std::unique_ptr<NetworkWatch> network,
+WindowsWebView::WindowsWebView(std::string label, WebViewHooks hooks,
+                               WindowsUiDispatcher& dispatcher, const NativeWindow& window,
+                               std::unique_ptr<NetworkWatch> network,
                                std::chrono::milliseconds slow_first_load)
     : label_(std::move(label)),
       hooks_(std::move(hooks)),

@@ -21,6 +21,7 @@
 #include "host/windows/network_watch.h"
 #include "host/windows/recovery_message.h"
 #include "host/windows/retry_timer.h"
+#include "host/windows/ui_dispatcher.h"
 #include "host/windows/webview2_abi.h"
 
 namespace zentario::host::windows {
@@ -35,7 +36,7 @@ class WindowsWebView final : public WebView, public std::enable_shared_from_this
   // started with the engine and stopped when the view detaches.
   // `slow_first_load`: how long the first load may go without an answer
   // before the window says it is still trying.
-  WindowsWebView(std::string label, WebViewHooks hooks, UiDispatcher& dispatcher,
+  WindowsWebView(std::string label, WebViewHooks hooks, WindowsUiDispatcher& dispatcher,
                  const NativeWindow& window, std::unique_ptr<NetworkWatch> network,
                  std::chrono::milliseconds slow_first_load = LoadRecovery::kSlowFirstLoad);
   ~WindowsWebView() override;
@@ -61,7 +62,7 @@ class WindowsWebView final : public WebView, public std::enable_shared_from_this
   void detach();
 
   const WebViewHooks& hooks() const { return hooks_; }
-  UiDispatcher& dispatcher() const { return dispatcher_; }
+  WindowsUiDispatcher& dispatcher() const { return dispatcher_; }
   webview2::ICoreWebView2Environment* environment() const { return environment_.get(); }
 
  private:
@@ -79,7 +80,7 @@ class WindowsWebView final : public WebView, public std::enable_shared_from_this
 
   std::string label_;
   WebViewHooks hooks_;
-  UiDispatcher& dispatcher_;
+  WindowsUiDispatcher& dispatcher_;
   const NativeWindow& window_;
   ComPtr<webview2::ICoreWebView2Environment> environment_;
   ComPtr<webview2::ICoreWebView2Controller> controller_;

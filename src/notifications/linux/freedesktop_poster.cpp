@@ -3,6 +3,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/failure.h"
 #include "base/markup_escape.h"
 #include "notifications/platform.h"
 #include "notifications/toast_sound.h"
@@ -43,7 +44,7 @@ struct FreedesktopPoster::Call {
   ToastRequest request;
   ToastOutcomeHandler done;
   FreedesktopPoster* poster = nullptr;
-  bool withdraw = false;  // takes request.tag's notification away instead
+  bool withdraw = false;         // takes request.tag's notification away instead
   std::string activation_token;  // sent by the server just before a click
 
   void settle(ToastOutcome result) {
@@ -124,11 +125,12 @@ void FreedesktopPoster::run() {
   g_main_context_pop_thread_default(context_.get());
 }
 
-void FreedesktopPoster::post(ToastRequest request, ToastOutcomeHandler done) {
+Expected<void> FreedesktopPoster::post(ToastRequest request, ToastOutcomeHandler done) {
   auto call = std::make_shared<Call>();
   call->request = std::move(request);
   call->done = std::move(done);
   enqueue(std::move(call));
+  return {};
 }
 
 void FreedesktopPoster::withdraw(std::string tag) {
@@ -196,7 +198,7 @@ void FreedesktopPoster::send(const std::shared_ptr<Call>& call, bool body_markup
   g_dbus_connection_call(connection_.get(), kBusName, kObjectPath, kInterface, "Notify",
                          notify_arguments(application_name_, call->request, body_markup, replaces),
                          G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, reply_limit_ms_,
-                         cancellable_.get(), &FreedesktopPoster::on_notify_reply,
+                         cancellable_.get(), guarded<&FreedesktopPoster::on_notify_reply>,
                          new std::shared_ptr<Call>(call));
 }
 
@@ -219,7 +221,7 @@ void FreedesktopPoster::close_notification(std::uint32_t id) {
   ++calls_in_flight_;
   g_dbus_connection_call(connection_.get(), kBusName, kObjectPath, kInterface, "CloseNotification",
                          g_variant_new("(u)", id), nullptr, G_DBUS_CALL_FLAGS_NONE, reply_limit_ms_,
-                         cancellable_.get(), &FreedesktopPoster::on_close_reply, this);
+                         cancellable_.get(), guarded<&FreedesktopPoster::on_close_reply>, this);
 }
 
 void FreedesktopPoster::on_close_reply(GObject* source, GAsyncResult* result, gpointer data) {
@@ -245,7 +247,8 @@ void FreedesktopPoster::ask_capabilities() {
   ++calls_in_flight_;
   g_dbus_connection_call(connection_.get(), kBusName, kObjectPath, kInterface, "GetCapabilities",
                          nullptr, G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, reply_limit_ms_,
-                         cancellable_.get(), &FreedesktopPoster::on_capabilities_reply, this);
+                         cancellable_.get(), guarded<&FreedesktopPoster::on_capabilities_reply>,
+                         this);
 }
 
 void FreedesktopPoster::on_capabilities_reply(GObject* source, GAsyncResult* result,
@@ -272,13 +275,13 @@ void FreedesktopPoster::finish_capabilities(GDBusConnection* connection, GAsyncR
     return send_all(false);
   }
   bool markup = false;
-  GVariantIter* capabilities = nullptr;
-  g_variant_get(reply.get(), "(as)", &capabilities);
+  GVariantIter* iter = nullptr;
+  g_variant_get(reply.get(), "(as)", &iter);
+  const glib::Owned<GVariantIter, g_variant_iter_free> capabilities(iter);
   const gchar* capability = nullptr;
-  while (g_variant_iter_loop(capabilities, "&s", &capability)) {
+  while (g_variant_iter_loop(capabilities.get(), "&s", &capability)) {
     markup = markup || g_strcmp0(capability, kBodyMarkup) == 0;
   }
-  g_variant_iter_free(capabilities);
   body_markup_ = markup ? BodyMarkup::On : BodyMarkup::Off;
   send_queued();
 }
@@ -384,15 +387,15 @@ bool FreedesktopPoster::connect(std::string& error) {
   connection_ = std::move(connection);
   action_subscription_ = g_dbus_connection_signal_subscribe(
       connection_.get(), kBusName, kInterface, "ActionInvoked", kObjectPath, nullptr,
-      G_DBUS_SIGNAL_FLAGS_NONE, &FreedesktopPoster::on_bus_signal, this, nullptr);
+      G_DBUS_SIGNAL_FLAGS_NONE, guarded<&FreedesktopPoster::on_bus_signal>, this, nullptr);
   closed_subscription_ = g_dbus_connection_signal_subscribe(
       connection_.get(), kBusName, kInterface, "NotificationClosed", kObjectPath, nullptr,
-      G_DBUS_SIGNAL_FLAGS_NONE, &FreedesktopPoster::on_bus_signal, this, nullptr);
+      G_DBUS_SIGNAL_FLAGS_NONE, guarded<&FreedesktopPoster::on_bus_signal>, this, nullptr);
   token_subscription_ = g_dbus_connection_signal_subscribe(
       connection_.get(), kBusName, kInterface, "ActivationToken", kObjectPath, nullptr,
-      G_DBUS_SIGNAL_FLAGS_NONE, &FreedesktopPoster::on_bus_signal, this, nullptr);
+      G_DBUS_SIGNAL_FLAGS_NONE, guarded<&FreedesktopPoster::on_bus_signal>, this, nullptr);
   closed_handler_ = g_signal_connect(connection_.get(), "closed",
-                                     G_CALLBACK(&FreedesktopPoster::on_closed), this);
+                                     G_CALLBACK(guarded<&FreedesktopPoster::on_closed>), this);
   return true;
 }
 

@@ -49,7 +49,7 @@ class FreedesktopPoster final : public ToastPoster {
   FreedesktopPoster(const FreedesktopPoster&) = delete;
   FreedesktopPoster& operator=(const FreedesktopPoster&) = delete;
 
-  void post(ToastRequest request, ToastOutcomeHandler done) override;
+  Expected<void> post(ToastRequest request, ToastOutcomeHandler done) override;
   void withdraw(std::string tag) override;
 
   struct Call;

@@ -4,26 +4,37 @@
 #include <optional>
 #include <string>
 
+#include "base/failure.h"
 #include "base/linux/glib_ptr.h"
 #include "shell/image.h"
 #include "shell/image_limits.h"
 
 namespace zentario::shell {
 
+namespace {
+
+// The loaders announce the size from the header before they allocate; a size
+// of 0x0 asked for here makes them stop with an error instead.
+void on_size_prepared(GdkPixbufLoader* loader, gint width, gint height, gpointer refused) {
+  auto size = check_image_size(static_cast<std::uint64_t>(std::max(width, 0)),
+                               static_cast<std::uint64_t>(std::max(height, 0)));
+  if (size) return;
+  *static_cast<std::optional<std::string>*>(refused) = size.error();
+  gdk_pixbuf_loader_set_size(loader, 0, 0);
+}
+
+// No memory even for the check: stop as for an image too large.
+void stop_loading(GdkPixbufLoader* loader, gint, gint, gpointer) noexcept {
+  gdk_pixbuf_loader_set_size(loader, 0, 0);
+}
+
+}  // namespace
+
 Expected<Image> decode_image(std::string_view bytes) {
   glib::ObjectPtr<GdkPixbufLoader> loader = glib::adopt(gdk_pixbuf_loader_new());
-  // The loaders announce the size from the header before they allocate; a
-  // size of 0x0 asked for here makes them stop with an error instead.
   std::optional<std::string> refused;
   g_signal_connect(loader.get(), "size-prepared",
-                   G_CALLBACK(+[](GdkPixbufLoader* self, gint width, gint height, gpointer data) {
-                     auto size = check_image_size(static_cast<std::uint64_t>(std::max(width, 0)),
-                                                  static_cast<std::uint64_t>(std::max(height, 0)));
-                     if (size) return;
-                     *static_cast<std::optional<std::string>*>(data) = size.error();
-                     gdk_pixbuf_loader_set_size(self, 0, 0);
-                   }),
-                   &refused);
+                   G_CALLBACK((guarded<on_size_prepared, stop_loading>)), &refused);
   GError* raw_error = nullptr;
   const bool written =
       gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(bytes.data()),

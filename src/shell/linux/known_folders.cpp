@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "base/linux/glib_ptr.h"
+
 namespace zentario::shell {
 namespace {
 
@@ -19,10 +21,9 @@ std::optional<std::string> special(GUserDirectory directory) {
 }  // namespace
 
 std::optional<std::string> executable_folder() {
-  std::unique_ptr<char, decltype(&g_free)> target(g_file_read_link("/proc/self/exe", nullptr),
-                                                  &g_free);
+  const glib::CharsPtr target(g_file_read_link("/proc/self/exe", nullptr));
   if (!target) return std::nullopt;
-  std::unique_ptr<char, decltype(&g_free)> folder(g_path_get_dirname(target.get()), &g_free);
+  const glib::CharsPtr folder(g_path_get_dirname(target.get()));
   return from(folder.get());
 }
 
@@ -58,8 +59,7 @@ std::optional<std::string> known_folder_path(KnownFolder folder) {
     case KnownFolder::Runtime:
       return from(g_get_user_runtime_dir());
     case KnownFolder::Fonts: {
-      std::unique_ptr<char, decltype(&g_free)> fonts(
-          g_build_filename(g_get_user_data_dir(), "fonts", nullptr), &g_free);
+      const glib::CharsPtr fonts(g_build_filename(g_get_user_data_dir(), "fonts", nullptr));
       return from(fonts.get());
     }
     case KnownFolder::Executable:

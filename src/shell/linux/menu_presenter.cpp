@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "base/failure.h"
+#include "base/linux/glib_ptr.h"
 #include "host/linux/native_window.h"
 #include "shell/platform_backends.h"
 
@@ -65,9 +67,6 @@ struct Activation {
 class GtkMenuPresenter : public MenuPresenter {
  public:
   explicit GtkMenuPresenter(host::NativeWindow* native) : native_(native) {}
-  ~GtkMenuPresenter() override {
-    if (accel_group_ != nullptr) g_object_unref(accel_group_);
-  }
 
   void popup(const std::shared_ptr<MenuEntry>& menu, std::optional<PhysicalPosition> at,
              MenuActivation activate) override {
@@ -109,13 +108,13 @@ class GtkMenuPresenter : public MenuPresenter {
     if (menu_bar_ != nullptr) gtk_widget_destroy(menu_bar_);
     menu_bar_ = nullptr;
     if (!menu_) return;
-    if (accel_group_ == nullptr) {
-      accel_group_ = gtk_accel_group_new();
-      gtk_window_add_accel_group(native_->window, accel_group_);
+    if (!accel_group_) {
+      accel_group_ = glib::adopt(gtk_accel_group_new());
+      gtk_window_add_accel_group(native_->window, accel_group_.get());
     }
     menu_bar_ = gtk_menu_bar_new();
     g_object_add_weak_pointer(G_OBJECT(menu_bar_), reinterpret_cast<gpointer*>(&menu_bar_));
-    fill(GTK_MENU_SHELL(menu_bar_), *menu_, activate_, accel_group_);
+    fill(GTK_MENU_SHELL(menu_bar_), *menu_, activate_, accel_group_.get());
     gtk_box_pack_start(GTK_BOX(box_), menu_bar_, FALSE, FALSE, 0);
     gtk_box_reorder_child(GTK_BOX(box_), menu_bar_, 0);
     gtk_widget_show_all(menu_bar_);
@@ -129,10 +128,9 @@ class GtkMenuPresenter : public MenuPresenter {
     GtkWidget* child = gtk_bin_get_child(GTK_BIN(native_->window));
     box_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     if (child != nullptr) {
-      g_object_ref(child);
+      const auto kept = glib::retain(child);  // while it moves between containers
       gtk_container_remove(GTK_CONTAINER(native_->window), child);
       gtk_box_pack_end(GTK_BOX(box_), child, TRUE, TRUE, 0);
-      g_object_unref(child);
     }
     gtk_container_add(GTK_CONTAINER(native_->window), box_);
     gtk_widget_show(box_);
@@ -186,13 +184,14 @@ class GtkMenuPresenter : public MenuPresenter {
                const MenuActivation& activate) {
     auto* data = new Activation{activate, entry, native_};
     g_signal_connect_data(
-        item, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer user) {
-          auto* a = static_cast<Activation*>(user);
-          run_predefined(*a);
-          a->activate(a->entry);
-        }),
-        data, +[](gpointer user, GClosure*) { delete static_cast<Activation*>(user); },
-        GConnectFlags{});
+        item, "activate", G_CALLBACK(guarded<on_activate>), data,
+        +[](gpointer user, GClosure*) { delete static_cast<Activation*>(user); }, GConnectFlags{});
+  }
+
+  static void on_activate(GtkMenuItem* /*item*/, gpointer user) {
+    auto* a = static_cast<Activation*>(user);
+    run_predefined(*a);
+    a->activate(a->entry);
   }
 
   // Predefined items do their usual job, then report like any other item.
@@ -233,7 +232,7 @@ class GtkMenuPresenter : public MenuPresenter {
   MenuActivation activate_;
   GtkWidget* box_ = nullptr;
   GtkWidget* menu_bar_ = nullptr;
-  GtkAccelGroup* accel_group_ = nullptr;
+  glib::ObjectPtr<GtkAccelGroup> accel_group_;
 };
 
 }  // namespace

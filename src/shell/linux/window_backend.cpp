@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/failure.h"
 #include "base/linux/glib_ptr.h"
 #include "host/color_scheme.h"
 #include "host/linux/native_window.h"
@@ -36,14 +37,15 @@ class GtkWindowBackend : public WindowBackend {
     if (native_ != nullptr && native_->window != nullptr) {
       window_ = native_->window;
       g_object_add_weak_pointer(G_OBJECT(window_), reinterpret_cast<gpointer*>(&window_));
-      g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
-      g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus_in), this);
-      g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus_out), this);
-      g_signal_connect(window_, "notify::scale-factor", G_CALLBACK(on_scale), this);
+      // Each change goes out to page listeners, which may fail alone.
+      g_signal_connect(window_, "configure-event", G_CALLBACK(guarded<on_configure>), this);
+      g_signal_connect(window_, "focus-in-event", G_CALLBACK(guarded<on_focus_in>), this);
+      g_signal_connect(window_, "focus-out-event", G_CALLBACK(guarded<on_focus_out>), this);
+      g_signal_connect(window_, "notify::scale-factor", G_CALLBACK(guarded<on_scale>), this);
       g_signal_connect(gtk_settings_get_default(), "notify::gtk-application-prefer-dark-theme",
-                       G_CALLBACK(on_theme), this);
-      g_signal_connect(gtk_settings_get_default(), "notify::gtk-theme-name", G_CALLBACK(on_theme),
-                       this);
+                       G_CALLBACK(guarded<on_theme>), this);
+      g_signal_connect(gtk_settings_get_default(), "notify::gtk-theme-name",
+                       G_CALLBACK(guarded<on_theme>), this);
     }
   }
   ~GtkWindowBackend() override {

@@ -14,6 +14,7 @@
 #include "base/windows/system_error.h"
 #include "host/windows/native_window.h"
 #include "shell/platform_backends.h"
+#include "shell/windows/subclass.h"
 
 namespace zentario::shell {
 namespace {
@@ -109,14 +110,16 @@ class Win32MenuPresenter : public MenuPresenter {
   explicit Win32MenuPresenter(host::NativeWindow* native)
       : native_(native), popup_message_(RegisterWindowMessageW(L"zentario-menu-popup")) {
     if (hwnd() != nullptr) {
-      SetWindowSubclass(hwnd(), &Win32MenuPresenter::subclass, kSubclassId,
+      SetWindowSubclass(hwnd(), guarded_subclass<&Win32MenuPresenter::subclass>, kSubclassId,
                         reinterpret_cast<DWORD_PTR>(this));
     }
   }
   ~Win32MenuPresenter() override {
     if (native_ != nullptr && native_->accelerators == accelerators_.get())
       native_->accelerators = nullptr;
-    if (hwnd() != nullptr) RemoveWindowSubclass(hwnd(), &Win32MenuPresenter::subclass, kSubclassId);
+    if (hwnd() != nullptr) {
+      RemoveWindowSubclass(hwnd(), guarded_subclass<&Win32MenuPresenter::subclass>, kSubclassId);
+    }
   }
 
   // The menu's modal loop runs later, from the window's own queue: called

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "base/failure.h"
 #include "base/windows/system_error.h"
 #include "host/windows/native_window.h"
 #include "shell/platform_backends.h"
+#include "shell/windows/subclass.h"
 
 namespace zentario::shell {
 namespace {
@@ -44,18 +46,26 @@ Monitor describe(HMONITOR handle) {
   return out;
 }
 
+// EnumDisplayMonitors' callback: one monitor more in the list.
+BOOL CALLBACK add_monitor(HMONITOR monitor, HDC, LPRECT, LPARAM monitors) {
+  reinterpret_cast<std::vector<Monitor>*>(monitors)->push_back(describe(monitor));
+  return TRUE;
+}
+
 // This program declares no DPI awareness, so Windows reports and scales in
 // 96-dpi units; positions and sizes below are what the window sees.
 class Win32WindowBackend : public WindowBackend {
  public:
   explicit Win32WindowBackend(host::NativeWindow* native) : native_(native) {
     if (hwnd() != nullptr)
-      SetWindowSubclass(hwnd(), &Win32WindowBackend::subclass, kSubclassId,
+      SetWindowSubclass(hwnd(), guarded_subclass<&Win32WindowBackend::subclass>, kSubclassId,
                         reinterpret_cast<DWORD_PTR>(this));
     active_ = hwnd() != nullptr && GetForegroundWindow() == hwnd();
   }
   ~Win32WindowBackend() override {
-    if (hwnd() != nullptr) RemoveWindowSubclass(hwnd(), &Win32WindowBackend::subclass, kSubclassId);
+    if (hwnd() != nullptr) {
+      RemoveWindowSubclass(hwnd(), guarded_subclass<&Win32WindowBackend::subclass>, kSubclassId);
+    }
   }
 
   bool exists() const override { return hwnd() != nullptr && IsWindow(hwnd()); }
@@ -137,13 +147,8 @@ class Win32WindowBackend : public WindowBackend {
   }
   std::vector<Monitor> available_monitors() const override {
     std::vector<Monitor> monitors;
-    EnumDisplayMonitors(
-        nullptr, nullptr,
-        [](HMONITOR monitor, HDC, LPRECT, LPARAM data) -> BOOL {
-          reinterpret_cast<std::vector<Monitor>*>(data)->push_back(describe(monitor));
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&monitors));
+    EnumDisplayMonitors(nullptr, nullptr, guarded<add_monitor>,
+                        reinterpret_cast<LPARAM>(&monitors));
     return monitors;
   }
   std::optional<PhysicalPosition> cursor_position() const override {

@@ -6,18 +6,16 @@
 
 #include "bridge/bridge.h"
 #include "config/access_list.h"
-#include "fakes.h"
+#include "support/fake_web_view.h"
 
 using namespace zentario;
 
 namespace {
 
 struct Fixture {
-  bridge::testing::FakeDispatcher ui;
   bridge::Bridge bridge{*config::make_access_list("app.zentario.ai"),
                         "fuzz-key-0123456789a",
                         *url::Url::parse("https://app.zentario.ai/"),
-                        ui,
                         {}};
   url::Url sender = *url::Url::parse("https://app.zentario.ai/chat");
 };
@@ -26,10 +24,9 @@ struct Fixture {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Fixture fixture;
-  auto view = std::make_shared<bridge::testing::FakeWebView>();
+  auto view = std::make_shared<testing::FakeWebView>();
   fixture.bridge.handle_page_message(view, std::string(reinterpret_cast<const char*>(data), size),
                                      fixture.sender);
-  fixture.ui.run_all();
   if (view->scripts().size() > 1) __builtin_trap();  // one answer or console line at most
   return 0;
 }

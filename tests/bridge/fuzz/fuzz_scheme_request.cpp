@@ -8,7 +8,7 @@
 
 #include "bridge/bridge.h"
 #include "config/access_list.h"
-#include "fakes.h"
+#include "support/fake_web_view.h"
 
 using namespace zentario;
 
@@ -22,11 +22,9 @@ std::string_view next_line(std::string_view& input) {
 }
 
 struct Fixture {
-  bridge::testing::FakeDispatcher ui;
   bridge::Bridge bridge{*config::make_access_list("app.zentario.ai"),
                         "fuzz-key-0123456789a",
                         *url::Url::parse("https://app.zentario.ai/"),
-                        ui,
                         {}};
 };
 
@@ -50,10 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   request.webview_label = "main";
 
   int answers = 0;
-  fixture.bridge.handle_scheme_request(std::make_shared<bridge::testing::FakeWebView>(),
-                                       std::move(request),
+  fixture.bridge.handle_scheme_request(std::make_shared<testing::FakeWebView>(), std::move(request),
                                        [&](host::SchemeResponse) { ++answers; });
-  fixture.ui.run_all();
   if (answers > 1) __builtin_trap();  // never more than one answer per request
   return 0;
 }

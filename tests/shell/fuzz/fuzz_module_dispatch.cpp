@@ -15,9 +15,10 @@
 #include "bridge/bridge.h"
 #include "bridge/module.h"
 #include "config/access_list.h"
-#include "fakes.h"
 #include "shell/app_module.h"
 #include "shell/shell_modules.h"
+#include "support/fake_web_view.h"
+#include "support/runners.h"
 
 using namespace zentario;
 using bridge::Json;
@@ -25,12 +26,6 @@ using bridge::Json;
 namespace {
 
 constexpr const char* kKey = "fuzz-key-0123456789a";
-
-// Runs work at once, on the calling thread: sequences stay repeatable.
-class InlineRunner : public bridge::TaskRunner {
- public:
-  void spawn(std::function<void()> work) override { work(); }
-};
 
 const char* const kCommands[] = {
     "app|name",
@@ -149,8 +144,7 @@ Json random_json(FuzzedDataProvider& data, int depth) {
 }
 
 struct Fixture {
-  bridge::testing::FakeDispatcher ui;
-  InlineRunner workers;
+  testing::InlineRunner workers;  // at once: sequences stay repeatable
   std::unique_ptr<bridge::Bridge> bridge;
   url::Url sender = *url::Url::parse("https://app.zentario.ai/chat");
   std::shared_ptr<shell::ResourceTable> resources;
@@ -162,7 +156,7 @@ struct Fixture {
     all.push_back(std::make_unique<shell::AppModule>(shell::AppInfo{}));
     for (auto& module : shell.modules) all.push_back(std::move(module));
     bridge = std::make_unique<bridge::Bridge>(*config::make_access_list("app.zentario.ai"), kKey,
-                                              *url::Url::parse("https://app.zentario.ai/"), ui,
+                                              *url::Url::parse("https://app.zentario.ai/"),
                                               std::move(all));
   }
 };
@@ -174,7 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   // the size cap among them) would otherwise pile up across inputs.
   Fixture fixture;
   FuzzedDataProvider data(bytes, size);
-  auto view = std::make_shared<bridge::testing::FakeWebView>();
+  auto view = std::make_shared<testing::FakeWebView>();
   fixture.bridge->handle_document_started(*view);
   int calls = 0;
   while (data.remaining_bytes() > 0 && calls < 12) {
@@ -190,7 +184,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     // A page's JSON text is always valid UTF-8 (it comes from UTF-16 strings).
     fixture.bridge->handle_page_message(
         view, message.dump(-1, ' ', false, Json::error_handler_t::replace), fixture.sender);
-    fixture.ui.run_all();
     // Every call is answered (a success, an error or a console line), and
     // channel pushes aside, only once.
     if (view->scripts().size() == before) __builtin_trap();
