@@ -118,7 +118,8 @@ struct WebKitDownloads::Transfer {
 
   Transfer(WebKitDownloads* owner_, std::uint64_t id_, WebKitDownload* download_)
       : owner(owner_), id(id_), download(glib::retain(download_)) {
-    g_signal_connect(download_, "decide-destination", G_CALLBACK(guarded<on_decide_destination>), this);
+    g_signal_connect(download_, "decide-destination", G_CALLBACK(guarded<on_decide_destination>),
+                     this);
     g_signal_connect(download_, "received-data", G_CALLBACK(guarded<on_received_data>), this);
     g_signal_connect(download_, "failed", G_CALLBACK(guarded<on_failed>), this);
     g_signal_connect(download_, "finished", G_CALLBACK(guarded<on_finished>), this);
@@ -281,7 +282,8 @@ void WebKitDownloads::check_destination(Transfer& transfer) {
   if (asked.can_replace) gtk_dialog_add_button(GTK_DIALOG(dialog), "_Replace", GTK_RESPONSE_ACCEPT);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
   transfer.question.reset(dialog);
-  g_signal_connect(dialog, "response", G_CALLBACK(guarded<Transfer::on_question_response>), &transfer);
+  g_signal_connect(dialog, "response", G_CALLBACK(guarded<Transfer::on_question_response>),
+                   &transfer);
   gtk_widget_show(dialog);
 }
 
