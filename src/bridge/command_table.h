@@ -40,8 +40,11 @@ CommandHandler<Module> answers_with(Work work) {
 template <typename Module>
 Commands bind_commands(const CommandTable<Module>& table, Module& module) {
   Commands commands;
-  for (const auto& [name, handler] : table) {
-    commands.emplace(name, [&module, handler](const Invocation& call) { handler(module, call); });
+  // An entry, not structured bindings: clang before 16 cannot capture those.
+  for (const auto& entry : table) {
+    commands.emplace(entry.first, [&module, handler = entry.second](const Invocation& call) {
+      handler(module, call);
+    });
   }
   return commands;
 }
