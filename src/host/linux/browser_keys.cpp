@@ -74,17 +74,18 @@ struct PrintJob {
   glib::ObjectPtr<GtkWindow> window;
 };
 
+gboolean run_print_dialog(gpointer data) {
+  auto* job = static_cast<PrintJob*>(data);
+  auto operation = glib::adopt(webkit_print_operation_new(job->view.get()));
+  webkit_print_operation_run_dialog(operation.get(), job->window.get());
+  return G_SOURCE_REMOVE;
+}
+
+void free_print_job(gpointer data) { delete static_cast<PrintJob*>(data); }
+
 void print_page(WebKitWebView* view, GtkWindow* window) {
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT_IDLE,
-      +[](gpointer data) -> gboolean {
-        auto* job = static_cast<PrintJob*>(data);
-        auto operation = glib::adopt(webkit_print_operation_new(job->view.get()));
-        webkit_print_operation_run_dialog(operation.get(), job->window.get());
-        return G_SOURCE_REMOVE;
-      },
-      new PrintJob{glib::retain(view), glib::retain(window)},
-      +[](gpointer data) { delete static_cast<PrintJob*>(data); });
+  g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, guarded<run_print_dialog>,
+                  new PrintJob{glib::retain(view), glib::retain(window)}, guarded<free_print_job>);
 }
 
 std::optional<bool> boolean_at(JSCValue* array, guint index) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "base/failure.h"
 #include "base/files.h"
 #include "host/engine_host.h"
 #include "host/linux/activation_token.h"
@@ -25,6 +26,10 @@
 namespace zentario::host {
 
 namespace {
+
+void on_web_view_destroyed(GtkWidget*, gpointer native) {
+  static_cast<NativeWindow*>(native)->web_view = nullptr;
+}
 
 class GtkEngineHost final : public EngineHost {
  public:
@@ -71,9 +76,7 @@ class GtkEngineHost final : public EngineHost {
       present_main_window(*pending_presentation_);
       pending_presentation_.reset();
     }
-    g_signal_connect(native_.web_view, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer native) {
-                       static_cast<NativeWindow*>(native)->web_view = nullptr;
-                     }),
+    g_signal_connect(native_.web_view, "destroy", G_CALLBACK(guarded<on_web_view_destroyed>),
                      &native_);
     return std::shared_ptr<WebView>(window_->web_view());
   }

@@ -13,6 +13,13 @@
 namespace zentario::shell {
 namespace {
 
+gboolean destroy_menu(gpointer menu) {
+  gtk_widget_destroy(static_cast<GtkWidget*>(menu));
+  return G_SOURCE_REMOVE;
+}
+
+void on_menu_deactivated(GtkWidget* menu, gpointer) { g_idle_add(guarded<destroy_menu>, menu); }
+
 guint keyval_of(const std::string& key) {
   if (key.size() == 1) return gdk_unicode_to_keyval(static_cast<guint32>(g_ascii_tolower(key[0])));
   if (key.size() >= 2 && key[0] == 'F' && g_ascii_isdigit(key[1])) {
@@ -75,15 +82,7 @@ class GtkMenuPresenter : public MenuPresenter {
     gtk_menu_attach_to_widget(GTK_MENU(widget), GTK_WIDGET(native_->window), nullptr);
     // Item activation comes after the menu is deactivated, so the menu goes
     // away only once the main loop is idle again.
-    g_signal_connect(widget, "deactivate", G_CALLBACK(+[](GtkWidget* shown, gpointer) {
-                       g_idle_add(
-                           +[](gpointer data) -> gboolean {
-                             gtk_widget_destroy(static_cast<GtkWidget*>(data));
-                             return G_SOURCE_REMOVE;
-                           },
-                           shown);
-                     }),
-                     nullptr);
+    g_signal_connect(widget, "deactivate", G_CALLBACK(guarded<on_menu_deactivated>), nullptr);
     GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(native_->window));
     if (at && gdk != nullptr) {
       const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(native_->window));
