@@ -5,7 +5,7 @@ and find in page, as the user presses them; a page that takes a key itself
 import unittest
 
 import desktop
-from harness import APP, ProgramTestCase, page, wait_until
+from harness import APP, page, wait_until
 
 # Records the page's keydowns; `prevent` holds the chords the page keeps.
 KEY_LOG = """
@@ -35,14 +35,7 @@ return [selection.toString(), selection.anchorNode.parentElement.id];
 """
 
 
-class BrowserKeysTestCase(ProgramTestCase):
-    def setUp(self):
-        missing = desktop.tools_missing()
-        if missing:
-            self.skipTest("missing: " + ", ".join(missing))
-        super().setUp()
-        desktop.start_window_manager(self)
-
+class BrowserKeysTestCase(desktop.DesktopTestCase):
     def open(self, body=""):
         self.serve(APP + "/", page(KEY_LOG + body))
         app = self.start_program()

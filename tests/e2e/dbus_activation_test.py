@@ -18,25 +18,24 @@ import unittest
 
 import desktop
 from harness import (APP, DESKTOP_LAUNCHER, HANG_GUARD_SECONDS, LISTEN_FOR_CLICKS,
-                     NOTIFICATION_SERVER, PROGRAM, ProgramTestCase, page, wait_until)
+                     NOTIFICATION_SERVER, PROGRAM, page, wait_until)
 
 DESKTOP_FILES = os.environ.get("ZENTARIO_E2E_DESKTOP_FILES", "")
 APPLICATION_ID = "ai.zentario.desktop.e2e"
 OBJECT_PATH = "/" + APPLICATION_ID.replace(".", "/")
 
 
-class DBusActivationTest(ProgramTestCase):
+class DBusActivationTest(desktop.DesktopTestCase):
     notification_server = True
 
     def setUp(self):
-        missing = desktop.tools_missing() + [t for t in ("gio", "gdbus") if not shutil.which(t)]
+        missing = [t for t in ("gio", "gdbus") if not shutil.which(t)]
         if missing:
             self.skipTest("missing: " + ", ".join(missing))
         if not DESKTOP_FILES or not DESKTOP_LAUNCHER or not NOTIFICATION_SERVER:
             self.skipTest("ZENTARIO_E2E_DESKTOP_FILES, _DESKTOP_LAUNCHER or "
                           "_NOTIFICATION_SERVER is not set")
         super().setUp()
-        desktop.start_window_manager(self)
 
     def _environment(self):
         # In place before the session bus starts, which reads them.

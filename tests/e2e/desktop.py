@@ -8,7 +8,7 @@ import shutil
 import subprocess
 import time
 
-from harness import HANG_GUARD_SECONDS, wait_until
+from harness import HANG_GUARD_SECONDS, ProgramTestCase, wait_until
 
 TITLE = "ZENTARIO AI"
 TOOLS = ("openbox", "xdotool", "xprop", "xwininfo")
@@ -206,3 +206,15 @@ def click(window, x, y, button=1):
 def windows_named(name):
     """Visible windows whose title is exactly `name`."""
     return _run("xdotool", "search", "--onlyvisible", "--name", f"^{name}$").stdout.split()
+
+
+class DesktopTestCase(ProgramTestCase):
+    """A test of the program on the X display under a window manager (openbox),
+    skipped where the desktop tools are missing."""
+
+    def setUp(self):
+        missing = tools_missing()
+        if missing:
+            self.skipTest("missing: " + ", ".join(missing))
+        super().setUp()
+        start_window_manager(self)

@@ -20,14 +20,7 @@ def profile_of(test):
     return folder
 
 
-class DesktopTestCase(ProgramTestCase):
-    def setUp(self):
-        missing = desktop.tools_missing()
-        if missing:
-            self.skipTest("missing: " + ", ".join(missing))
-        super().setUp()
-        desktop.start_window_manager(self)
-
+class WindowTestCase(desktop.DesktopTestCase):
     def start_and_load(self):
         app = self.start_program()
         app.wait_loaded()
@@ -46,7 +39,7 @@ class DesktopTestCase(ProgramTestCase):
         self.assertEqual(self.wait_exit(program), 0)
 
 
-class OneInstanceTest(DesktopTestCase):
+class OneInstanceTest(WindowTestCase):
     def test_a_second_start_brings_the_window_forward_and_ends(self):
         first, window = self.start_and_load()
         home = self.env["HOME"]
@@ -73,7 +66,7 @@ class OneInstanceTest(DesktopTestCase):
         desktop.only_window()
 
 
-class WindowPlacementTest(DesktopTestCase):
+class WindowPlacementTest(WindowTestCase):
     def test_size_position_and_maximised_state_come_back(self):
         program, window = self.start_and_load()
         self.assertEqual(desktop.geometry(window)[2:], (1280, 820))
@@ -108,7 +101,7 @@ class WindowPlacementTest(DesktopTestCase):
         self.assert_centred(window)
 
 
-class IdentityTest(DesktopTestCase):
+class IdentityTest(WindowTestCase):
     def test_the_window_class_is_the_application_identifier(self):
         # The desktop entry's StartupWMClass names the same.
         _, window = self.start_and_load()
@@ -154,7 +147,7 @@ def make_zero_device(path):
         make_pipe(path)
 
 
-class ProfileFilesTest(DesktopTestCase):
+class ProfileFilesTest(WindowTestCase):
     """Start-up never waits on what is in the profile: anything at the place
     of one of the program's files but a regular file is said once on
     standard error and taken as absent."""

@@ -10,21 +10,14 @@ import subprocess
 import unittest
 
 import desktop
-from harness import APP, DESKTOP_LAUNCHER, ProgramTestCase, wait_until
+from harness import APP, DESKTOP_LAUNCHER, wait_until
 
 FOREIGN_APPLICATION = os.environ.get("ZENTARIO_E2E_FOREIGN_APPLICATION", "")
 APPLICATION_ID = "ai.zentario.desktop.e2e"
 TITLE = "ZENTARIO AI"
 
 
-class InstanceTestCase(ProgramTestCase):
-    def setUp(self):
-        missing = desktop.tools_missing()
-        if missing:
-            self.skipTest("missing: " + ", ".join(missing))
-        super().setUp()
-        desktop.start_window_manager(self)
-
+class InstanceTestCase(desktop.DesktopTestCase):
     def start_and_load(self, env=None):
         process = self.start_process(env)
         self.page(APP + "/").wait_loaded()

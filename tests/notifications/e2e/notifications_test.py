@@ -73,20 +73,16 @@ return null;
 """
 
 
-class NotificationClickTest(ProgramTestCase):
+class NotificationClickTest(desktop.DesktopTestCase):
     """A click on a notification brings the window forward, under a real
     window manager, before the page hears of it."""
 
     notification_server = True
 
     def setUp(self):
-        missing = desktop.tools_missing()
-        if missing:
-            self.skipTest("missing: " + ", ".join(missing))
         if not DESKTOP_LAUNCHER:
             self.skipTest("ZENTARIO_E2E_DESKTOP_LAUNCHER is not set")
         super().setUp()
-        desktop.start_window_manager(self)
         # Another program's window, and the tokens a notification server
         # would get from the desktop for the user's click.
         self.launcher = self.start_launcher("--window", "Another program")
