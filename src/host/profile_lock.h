@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace zentario::host {
 
@@ -38,6 +39,10 @@ struct ProfileLockAttempt {
   std::optional<long> holder;
   std::string error;
 };
+
+// The process id a holder wrote at the start of the file (`text`, what the
+// platform read of it), if it is one.
+std::optional<long> written_holder(std::string_view text);
 
 // Never waits: a lock another process holds is reported at once.
 ProfileLockAttempt lock_profile(const std::string& profile_folder);

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <utility>
 
@@ -35,14 +34,11 @@ std::string system_text(const char* step) {
 }
 
 // The process id the holder wrote, if the file says one.
-std::optional<long> written_holder(int descriptor) {
+std::optional<long> holder_in_file(int descriptor) {
   char text[24] = {};
   const ssize_t length = pread(descriptor, text, sizeof text - 1, 0);
   if (length <= 0) return std::nullopt;
-  long holder = 0;
-  const auto [end, error] = std::from_chars(text, text + length, holder);
-  if (error != std::errc() || end == text || holder <= 0) return std::nullopt;
-  return holder;
+  return written_holder(std::string_view(text, static_cast<std::size_t>(length)));
 }
 
 }  // namespace
@@ -68,7 +64,7 @@ ProfileLockAttempt lock_profile(const std::string& profile_folder) {
   if (flock(handle->descriptor, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EWOULDBLOCK) {
       attempt.held_elsewhere = true;
-      attempt.holder = written_holder(handle->descriptor);
+      attempt.holder = holder_in_file(handle->descriptor);
     } else {
       attempt.error = system_text(("flock " + path).c_str());
     }

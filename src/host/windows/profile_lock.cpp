@@ -4,7 +4,6 @@
 // session of the same user; this lock, in the profile both would use, can.
 #include <windows.h>
 
-#include <charconv>
 #include <memory>
 #include <string>
 #include <utility>
@@ -32,15 +31,12 @@ namespace {
 // another start can read who holds the lock.
 constexpr DWORD kLockedOffsetHigh = 0x7FFFFFFF;
 
-std::optional<long> written_holder(HANDLE file) {
+std::optional<long> holder_in_file(HANDLE file) {
   char text[24] = {};
   DWORD length = 0;
   OVERLAPPED at{};
   if (!ReadFile(file, text, sizeof text - 1, &length, &at) || length == 0) return std::nullopt;
-  long holder = 0;
-  const auto [end, error] = std::from_chars(text, text + length, holder);
-  if (error != std::errc() || end == text || holder <= 0) return std::nullopt;
-  return holder;
+  return written_holder(std::string_view(text, length));
 }
 
 }  // namespace
@@ -65,7 +61,7 @@ ProfileLockAttempt lock_profile(const std::string& profile_folder) {
     const DWORD error = GetLastError();
     if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) {
       attempt.held_elsewhere = true;
-      attempt.holder = written_holder(handle->file.get());
+      attempt.holder = holder_in_file(handle->file.get());
     } else {
       attempt.error = "lock " + path + ": " + zentario::windows::os_error_text(error);
     }
