@@ -48,7 +48,7 @@ lintian --fail-on error --display-info --tag-display-limit 0 "$deb" || fail "lin
 
 app_id=$(sed -n 's/^ZENTARIO_APP_ID:STRING=//p' "$build/CMakeCache.txt")
 echo "--- desktop entry and AppStream metadata"
-# SingleMainWindow is a key of the Desktop Entry Specification 1.5, which
+# SingleMainWindow is a key of freedesktop.org's desktop entry format 1.5, which
 # desktop-file-validate learnt in 0.27; Debian 12 has 0.26, whose one
 # complaint about it is not a fault of the entry.
 validation=$(desktop-file-validate "$build/packaging/$app_id.desktop" 2>&1 || true)
